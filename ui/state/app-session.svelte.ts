@@ -1,0 +1,215 @@
+// The page-level life of the stores: the start-up restore, window geometry tracking,
+// the debounced state save, the backend's change events and the close request.
+
+import type { Backend, WindowOps } from './backend';
+import { Commands } from './commands';
+import type { LayoutStore } from './layout.svelte';
+import type { ThemeStore } from './theme.svelte';
+import { FS_CHANGE_EVENT, type AppState, type FsChangeEvent, type WindowState } from './types';
+import type { ViewModeStore } from './view-mode.svelte';
+import type { WorkspaceStore } from './workspace.svelte';
+
+export const STATE_SAVE_DELAY_MS = 250;
+
+export interface SessionStores {
+  workspace: WorkspaceStore;
+  theme: ThemeStore;
+  viewMode: ViewModeStore;
+  layout: LayoutStore;
+}
+
+export class AppSession {
+  /** Saving stays off until the start-up restore has ended, successfully or not. */
+  restoreDone = $state(false);
+  #saveTimer: ReturnType<typeof setTimeout> | null = null;
+  readonly #cmd: Commands;
+
+  constructor(
+    readonly stores: SessionStores,
+    readonly backend: Backend,
+    readonly win: WindowOps,
+  ) {
+    this.#cmd = new Commands(backend);
+  }
+
+  /**
+   * Wires everything for the life of the page and runs the start-up restore; resolves once
+   * the window has been shown. The returned function undoes the wiring.
+   */
+  async start(): Promise<() => void> {
+    const stops: Array<() => void> = [];
+    stops.push(this.startSaving());
+    stops.push(this.stores.workspace.watchConflicts());
+    const pending = [
+      this.trackGeometry(),
+      this.handleCloseRequests(),
+      this.listenFsChanges(),
+      this.listenFocus(),
+    ];
+    await this.startupRestore();
+    for (const stop of await Promise.all(pending)) stops.push(stop);
+    return () => {
+      for (const stop of stops) stop();
+    };
+  }
+
+  async startupRestore(): Promise<void> {
+    const { workspace, theme, viewMode, layout } = this.stores;
+    try {
+      const state = await this.#cmd.stateLoad();
+      if (state.theme === 'light' || state.theme === 'dark') theme.set(state.theme);
+      viewMode.set(state.view_mode);
+      layout.setSidebarWidth(state.sidebar_width);
+      layout.setSplitRatio(state.split_ratio);
+      if (state.window) {
+        await this.restoreGeometry(state.window);
+        layout.setWindowState(state.window);
+      }
+      await workspace.restore(state);
+    } catch (e) {
+      console.error('state restore failed:', e);
+    }
+    this.restoreDone = true;
+    try {
+      await this.win.show();
+    } catch (e) {
+      console.error('window.show failed:', e);
+    }
+  }
+
+  /** Puts the window back where it was; a failure to list the monitors fails the whole restore. */
+  async restoreGeometry(saved: WindowState): Promise<void> {
+    const monitors = await this.win.availableMonitors();
+    const cx = saved.x + saved.width / 2;
+    const cy = saved.y + saved.height / 2;
+    const centreShown = monitors.some(
+      (m) =>
+        cx >= m.position.x &&
+        cx < m.position.x + m.size.width &&
+        cy >= m.position.y &&
+        cy < m.position.y + m.size.height,
+    );
+    try {
+      await this.win.setSize({ width: saved.width, height: saved.height });
+      if (centreShown) await this.win.setPosition({ x: saved.x, y: saved.y });
+      if (saved.maximized) await this.win.maximize();
+    } catch (e) {
+      console.error('restore window geometry failed:', e);
+    }
+  }
+
+  /** Measures the window now and after every resize and move. */
+  async trackGeometry(): Promise<() => void> {
+    const measure = async () => {
+      try {
+        const size = await this.win.outerSize();
+        const position = await this.win.outerPosition();
+        const maximized = await this.win.isMaximized();
+        this.stores.layout.setWindowState({
+          x: position.x,
+          y: position.y,
+          width: size.width,
+          height: size.height,
+          maximized,
+        });
+      } catch {
+        // A window that cannot be measured keeps its last known geometry.
+      }
+    };
+    const first = measure();
+    const unlisten = await Promise.all([
+      this.win.onResized(() => void measure()),
+      this.win.onMoved(() => void measure()),
+    ]);
+    await first;
+    return () => unlisten.forEach((u) => u());
+  }
+
+  record(): AppState {
+    const { workspace, theme, viewMode, layout } = this.stores;
+    const ws = workspace.serialize();
+    return {
+      folder_path: ws.folder_path,
+      open_tabs: ws.open_tabs,
+      active_tab_path: ws.active_tab_path,
+      theme: theme.current,
+      view_mode: viewMode.current,
+      single_tab_mode: ws.single_tab_mode,
+      sidebar_width: layout.sidebarWidth,
+      split_ratio: layout.splitRatio,
+      window: layout.windowState,
+    };
+  }
+
+  /** Writes the state 250 ms after the last change of any saved value, once the restore is done. */
+  startSaving(): () => void {
+    const { workspace, theme, viewMode, layout } = this.stores;
+    const stop = $effect.root(() => {
+      $effect(() => {
+        void [
+          workspace.folder,
+          workspace.tabs,
+          workspace.activeTabPath,
+          workspace.singleTabMode,
+          viewMode.current,
+          theme.current,
+          layout.sidebarWidth,
+          layout.splitRatio,
+          layout.windowState,
+        ];
+        if (!this.restoreDone) return;
+        this.#scheduleSave();
+      });
+    });
+    return () => {
+      stop();
+      this.#cancelSave();
+    };
+  }
+
+  #scheduleSave(): void {
+    this.#cancelSave();
+    this.#saveTimer = setTimeout(() => {
+      this.#saveTimer = null;
+      this.#cmd.stateSave(this.record()).catch((e) => console.error('state save failed:', e));
+    }, STATE_SAVE_DELAY_MS);
+  }
+
+  #cancelSave(): void {
+    if (this.#saveTimer !== null) clearTimeout(this.#saveTimer);
+    this.#saveTimer = null;
+  }
+
+  /** A close request writes pending autosaves, then destroys the window. */
+  handleCloseRequests(): Promise<() => void> {
+    return this.win.onCloseRequested(async (e) => {
+      e.preventDefault();
+      try {
+        await this.stores.workspace.flushAll();
+      } catch (err) {
+        console.error('flushAll on close failed:', err);
+      }
+      // The window goes now; a save still waiting for its delay does not happen.
+      this.#cancelSave();
+      try {
+        await this.win.destroy();
+      } catch (err) {
+        console.error('window destroy failed:', err);
+      }
+    });
+  }
+
+  listenFsChanges(): Promise<() => void> {
+    const ws = this.stores.workspace;
+    return this.backend.listen<FsChangeEvent[]>(FS_CHANGE_EVENT, (items) => {
+      void ws.applyFsChanges(items);
+    });
+  }
+
+  /** Files edited elsewhere while the window was in the background are caught on return. */
+  listenFocus(): Promise<() => void> {
+    return this.win.onFocusChanged((focused) => {
+      if (focused) void this.stores.workspace.checkExternalChanges();
+    });
+  }
+}

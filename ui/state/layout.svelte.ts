@@ -1,0 +1,40 @@
+// Pane sizes and the window geometry; only the setters change them.
+
+import type { WindowState } from './types';
+
+export const SIDEBAR_MIN = 180;
+export const SIDEBAR_MAX = 800;
+export const SPLIT_MIN = 0.15;
+export const SPLIT_MAX = 0.85;
+
+function clamp(value: number, lower: number, upper: number): number {
+  return Math.max(lower, Math.min(upper, value));
+}
+
+export class LayoutStore {
+  #sidebarWidth = $state(256);
+  #splitRatio = $state(0.5);
+  #windowState = $state.raw<WindowState | null>(null);
+
+  get sidebarWidth(): number {
+    return this.#sidebarWidth;
+  }
+  get splitRatio(): number {
+    return this.#splitRatio;
+  }
+  get windowState(): WindowState | null {
+    return this.#windowState;
+  }
+
+  setSidebarWidth(px: number): void {
+    this.#sidebarWidth = clamp(px, SIDEBAR_MIN, SIDEBAR_MAX);
+  }
+
+  setSplitRatio(ratio: number): void {
+    this.#splitRatio = clamp(ratio, SPLIT_MIN, SPLIT_MAX);
+  }
+
+  setWindowState(state: WindowState | null): void {
+    this.#windowState = state;
+  }
+}

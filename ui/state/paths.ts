@@ -1,0 +1,84 @@
+// Path and name rules of the workspace. Paths are compared as plain text after
+// normalisation, so every path from outside the tab list goes through `normalisePath`.
+
+export function normalisePath(path: string): string {
+  return path.replace(/\\/g, '/');
+}
+
+/** The part after the last "/", without one trailing lower-case ".c4". */
+export function displayName(path: string): string {
+  const p = normalisePath(path);
+  const base = p.slice(p.lastIndexOf('/') + 1);
+  return base.endsWith('.c4') ? base.slice(0, -3) : base;
+}
+
+export type NameKind = 'file' | 'folder';
+
+export type NameCheck = { ok: true; name: string } | { ok: false; message: string };
+
+/** Validates a typed file or folder name and returns it trimmed. */
+export function checkName(typed: string, kind: NameKind): NameCheck {
+  const name = typed.trim();
+  if (name === '') {
+    return {
+      ok: false,
+      message: kind === 'file' ? 'File name is empty.' : 'Folder name is empty.',
+    };
+  }
+  const invalid = kind === 'file' ? 'Invalid file name: ' : 'Invalid folder name: ';
+  if (name.includes('/') || name.includes('\\') || name.includes('..')) {
+    return { ok: false, message: invalid + name };
+  }
+  if (kind === 'folder' && name.startsWith('.')) return { ok: false, message: invalid + name };
+  return { ok: true, name };
+}
+
+export function hasC4Extension(name: string): boolean {
+  return name.toLowerCase().endsWith('.c4');
+}
+
+/** Appends ".c4" unless the text already ends in it, in any case. */
+export function withC4Extension(name: string): string {
+  return hasC4Extension(name) ? name : name + '.c4';
+}
+
+/** File name on disk and tab name for a new or renamed file: Plan.C4 stays, shows as Plan. */
+export function fileAndTabName(acceptedName: string): { fileName: string; tabName: string } {
+  const fileName = withC4Extension(acceptedName);
+  return { fileName, tabName: fileName.slice(0, -3) };
+}
+
+/** root + "/" + parent + "/" + name, leaving out the parent when it is "". */
+export function childPath(root: string, parentRelative: string, name: string): string {
+  const r = normalisePath(root);
+  return parentRelative === '' ? `${r}/${name}` : `${r}/${parentRelative}/${name}`;
+}
+
+/** Whether a path is the root or lies below it, ignoring case. */
+export function isPathInside(root: string, path: string): boolean {
+  const r = normalisePath(root).toLowerCase();
+  const p = normalisePath(path).toLowerCase();
+  const prefix = r.endsWith('/') ? r : r + '/';
+  return p === r || p.startsWith(prefix);
+}
+
+/** Drops "." segments and lets each ".." cancel the segment before it. */
+export function foldDotSegments(path: string): string {
+  const out: string[] = [];
+  for (const seg of normalisePath(path).split('/')) {
+    if (seg === '.') continue;
+    if (seg === '..' && out.length > 0 && out[out.length - 1] !== '..') {
+      out.pop();
+      continue;
+    }
+    out.push(seg);
+  }
+  return out.join('/');
+}
+
+/** A drilldown target resolved against the directory of the file that links to it. */
+export function resolveDrillTarget(fromPath: string, target: string): string {
+  const p = normalisePath(fromPath);
+  const slash = p.lastIndexOf('/');
+  return slash < 0 ? target : `${p.slice(0, slash)}/${target}`;
+}

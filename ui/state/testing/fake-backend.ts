@@ -1,0 +1,505 @@
+// An in-memory backend that keeps the command contracts the stores rely on: one command
+// at a time in arrival order, modification times that change on every write, `file_stat`
+// null for missing paths, the backend's error texts, and scripted git answers.
+//
+// Commands run as soon as they arrive unless a hold stops the queue, so a test can catch
+// the store between sending a command and getting its answer.
+
+import type { Backend } from '../backend';
+import type {
+  AppState,
+  FileContent,
+  FolderScanResult,
+  GitDiffResult,
+  GitOpResult,
+  GitStatusEntry,
+  RepoInfo,
+  SearchHit,
+  TreeEntry,
+} from '../types';
+
+type Entry = { kind: 'dir'; mtime: number } | { kind: 'file'; content: string; mtime: number };
+
+interface QueuedCall {
+  command: string;
+  args: Record<string, unknown>;
+  held: boolean;
+  resolve(value: unknown): void;
+  reject(reason: unknown): void;
+}
+
+export interface Call {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+/** A command call stopped at the head of the queue until released. */
+export class Hold {
+  #call: QueuedCall | null = null;
+  #released = false;
+  constructor(private readonly backend: FakeBackend) {}
+
+  /** Whether the held command has been sent by the store. */
+  get reached(): boolean {
+    return this.#call !== null;
+  }
+
+  get args(): Record<string, unknown> {
+    if (!this.#call) throw new Error('the held command has not been sent yet');
+    return this.#call.args;
+  }
+
+  attach(call: QueuedCall): void {
+    this.#call = call;
+    call.held = !this.#released;
+  }
+
+  /** Lets the held command, and every command queued behind it, run. */
+  release(): void {
+    this.#released = true;
+    if (this.#call) this.#call.held = false;
+    this.backend.drain();
+  }
+}
+
+const NOT_FOUND = 'No such file or directory (os error 2)';
+const IS_A_DIRECTORY = 'Is a directory (os error 21)';
+
+export const NOT_IN_REPO: RepoInfo = {
+  in_repo: false,
+  has_remote: false,
+  branch: null,
+  ahead: 0,
+  behind: 0,
+  dirty: false,
+};
+
+export const DEFAULT_STATE: AppState = {
+  folder_path: null,
+  open_tabs: [],
+  active_tab_path: null,
+  theme: 'light',
+  view_mode: 'split',
+  single_tab_mode: false,
+  sidebar_width: 256,
+  split_ratio: 0.5,
+  window: null,
+};
+
+function norm(path: string): string {
+  const p = path.replace(/\\/g, '/');
+  return p.length > 1 && p.endsWith('/') ? p.slice(0, -1) : p;
+}
+
+function parentOf(path: string): string | null {
+  const i = path.lastIndexOf('/');
+  if (i < 0) return null;
+  return i === 0 ? '/' : path.slice(0, i);
+}
+
+function baseName(path: string): string {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
+/** The temporary sibling `file_write` goes through (its failures name it). */
+function tempSibling(path: string): string {
+  const name = baseName(path);
+  const dot = name.lastIndexOf('.');
+  const dir = path.slice(0, path.length - name.length);
+  return dot > 0 ? `${dir}${name.slice(0, dot)}.c4.tmp` : `${dir}${name}.c4.tmp`;
+}
+
+export class FakeBackend implements Backend {
+  readonly entries = new Map<string, Entry>();
+  readonly calls: Call[] = [];
+  #queue: QueuedCall[] = [];
+  #holds: Array<{
+    command: string;
+    match?: (args: Record<string, unknown>) => boolean;
+    hold: Hold;
+  }> = [];
+  #failures: Array<{
+    command: string;
+    text: string;
+    match?: (args: Record<string, unknown>) => boolean;
+  }> = [];
+  #listeners = new Map<string, Set<(payload: unknown) => void>>();
+  #clock = 1_700_000_000_000;
+
+  /** Git: the working tree's status entries, the repository facts and HEAD's file contents. */
+  gitStatus: GitStatusEntry[] = [];
+  repoInfo: RepoInfo = NOT_IN_REPO;
+  repoRoot: string | null = null;
+  readonly head = new Map<string, string>();
+  gitOps: Record<'pull' | 'push' | 'commit', (args: Record<string, unknown>) => GitOpResult> = {
+    pull: () => ({ success: true, stdout: 'Already up to date.\n', stderr: '' }),
+    push: () => ({ success: true, stdout: '', stderr: '' }),
+    commit: () => ({ success: true, stdout: '[main 1a2b3c4] commit\n', stderr: '' }),
+  };
+
+  /** The state file; null means there is none. */
+  state: Partial<AppState> | null = null;
+  watched: string | null = null;
+
+  // ---- seeding and outside changes ----
+
+  /** Creates folders and files; a key ending in "/" is a folder. */
+  seed(files: Record<string, string>): this {
+    for (const [path, content] of Object.entries(files)) {
+      if (path.endsWith('/')) this.#mkdirs(norm(path));
+      else this.#writeFile(norm(path), content, true);
+    }
+    return this;
+  }
+
+  /** Another program writes the file (no event is sent; see `emitFsChange`). */
+  writeOutside(path: string, content: string): number {
+    return this.#writeFile(norm(path), content, true);
+  }
+
+  /** Another program only touches the file's modification time. */
+  touchOutside(path: string): number {
+    const e = this.entries.get(norm(path));
+    if (!e) throw new Error(`no such entry ${path}`);
+    e.mtime = this.#tick();
+    return e.mtime;
+  }
+
+  deleteOutside(path: string): void {
+    this.#remove(norm(path));
+  }
+
+  read(path: string): string | undefined {
+    const e = this.entries.get(norm(path));
+    return e?.kind === 'file' ? e.content : undefined;
+  }
+
+  exists(path: string): boolean {
+    return this.entries.has(norm(path));
+  }
+
+  mtime(path: string): number | undefined {
+    return this.entries.get(norm(path))?.mtime;
+  }
+
+  // ---- controlling the command queue ----
+
+  /** Holds the next call of the command (matching `match`, when given) at the queue's head. */
+  hold(command: string, match?: (args: Record<string, unknown>) => boolean): Hold {
+    const hold = new Hold(this);
+    this.#holds.push({ command, match, hold });
+    return hold;
+  }
+
+  /** Makes the next call of the command (matching `match`) reject with the text. */
+  failNext(
+    command: string,
+    text: string,
+    match?: (args: Record<string, unknown>) => boolean,
+  ): void {
+    this.#failures.push({ command, text, match });
+  }
+
+  callsOf(command: string): Call[] {
+    return this.calls.filter((c) => c.command === command);
+  }
+
+  writesTo(path: string): string[] {
+    return this.callsOf('file_write')
+      .filter((c) => c.args.path === path)
+      .map((c) => c.args.content as string);
+  }
+
+  // ---- events ----
+
+  emit(event: string, payload: unknown): void {
+    for (const handler of this.#listeners.get(event) ?? []) handler(payload);
+  }
+
+  emitFsChange(...paths: string[]): void {
+    this.emit(
+      'workspace:fs-change',
+      paths.map((path) => ({ path, kind: 'modify' })),
+    );
+  }
+
+  async listen<T>(event: string, handler: (payload: T) => void): Promise<() => void> {
+    const set = this.#listeners.get(event) ?? new Set();
+    this.#listeners.set(event, set);
+    const h = handler as (payload: unknown) => void;
+    set.add(h);
+    return () => set.delete(h);
+  }
+
+  // ---- the command surface ----
+
+  invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+    this.calls.push({ command, args });
+    return new Promise<T>((resolve, reject) => {
+      const call: QueuedCall = {
+        command,
+        args,
+        held: false,
+        resolve: resolve as (v: unknown) => void,
+        reject,
+      };
+      const i = this.#holds.findIndex((h) => h.command === command && (!h.match || h.match(args)));
+      if (i >= 0) this.#holds.splice(i, 1)[0]!.hold.attach(call);
+      this.#queue.push(call);
+      this.drain();
+    });
+  }
+
+  drain(): void {
+    while (this.#queue.length > 0 && !this.#queue[0]!.held) {
+      const call = this.#queue.shift()!;
+      try {
+        call.resolve(this.#execute(call.command, call.args));
+      } catch (e) {
+        call.reject(e);
+      }
+    }
+  }
+
+  #execute(command: string, args: Record<string, unknown>): unknown {
+    const f = this.#failures.findIndex((x) => x.command === command && (!x.match || x.match(args)));
+    if (f >= 0) throw this.#failures.splice(f, 1)[0]!.text;
+    const path = typeof args.path === 'string' ? args.path : '';
+    switch (command) {
+      case 'folder_scan':
+        return this.#folderScan(path);
+      case 'file_read':
+        return this.#fileRead(path);
+      case 'file_write':
+        return this.#fileWrite(path, args.content as string);
+      case 'file_stat':
+        return this.entries.get(norm(path))?.mtime ?? null;
+      case 'file_create':
+        return this.#fileCreate(path);
+      case 'folder_create':
+        if (this.entries.has(norm(path))) throw `file already exists: ${path}`;
+        this.#mkdirs(norm(path));
+        return null;
+      case 'path_delete':
+        if (!this.entries.has(norm(path))) throw `io error reading ${path}: ${NOT_FOUND}`;
+        this.#remove(norm(path));
+        return null;
+      case 'path_rename':
+        return this.#rename(args.from as string, args.to as string);
+      case 'files_search':
+        return this.#search(
+          args.root as string,
+          args.query as string,
+          args.caseSensitive as boolean,
+        );
+      case 'watcher_start':
+        if (this.entries.get(norm(path))?.kind !== 'dir') {
+          throw `watcher watch(${path}) failed: ${NOT_FOUND}`;
+        }
+        this.watched = norm(path);
+        return null;
+      case 'watcher_stop':
+        this.watched = null;
+        return null;
+      case 'state_load':
+        return { ...DEFAULT_STATE, ...structuredClone(this.state ?? {}) };
+      case 'state_save':
+        this.state = structuredClone(args.state as AppState);
+        return null;
+      case 'git_status':
+        return structuredClone(this.gitStatus);
+      case 'git_repo_info':
+        return { ...this.repoInfo };
+      case 'git_diff':
+        return this.#gitDiff(path);
+      case 'git_revert':
+        return this.#gitRevert(path);
+      case 'git_pull':
+        return this.gitOps.pull(args);
+      case 'git_push':
+        return this.gitOps.push(args);
+      case 'git_commit':
+        return this.gitOps.commit(args);
+      default:
+        throw `unknown command ${command}`;
+    }
+  }
+
+  // ---- file system ----
+
+  #tick(): number {
+    this.#clock = Math.max(this.#clock + 1, Date.now());
+    return this.#clock;
+  }
+
+  #mkdirs(path: string): void {
+    const parent = parentOf(path);
+    if (parent !== null && parent !== path && !this.entries.has(parent)) this.#mkdirs(parent);
+    if (!this.entries.has(path)) this.entries.set(path, { kind: 'dir', mtime: this.#tick() });
+  }
+
+  #writeFile(path: string, content: string, makeParents: boolean): number {
+    const parent = parentOf(path);
+    if (parent !== null && makeParents) this.#mkdirs(parent);
+    const mtime = this.#tick();
+    this.entries.set(path, { kind: 'file', content, mtime });
+    return mtime;
+  }
+
+  #remove(path: string): void {
+    for (const key of [...this.entries.keys()]) {
+      if (key === path || key.startsWith(path + '/')) this.entries.delete(key);
+    }
+  }
+
+  #fileRead(path: string): FileContent {
+    const e = this.entries.get(norm(path));
+    if (!e) throw `io error reading ${path}: ${NOT_FOUND}`;
+    if (e.kind === 'dir') throw `io error reading ${path}: ${IS_A_DIRECTORY}`;
+    return { content: e.content, mtime_ms: e.mtime };
+  }
+
+  #fileWrite(path: string, content: string): number {
+    const p = norm(path);
+    const parent = parentOf(p);
+    if (parent !== null && this.entries.get(parent)?.kind !== 'dir') {
+      throw `io error reading ${tempSibling(path)}: ${NOT_FOUND}`;
+    }
+    if (this.entries.get(p)?.kind === 'dir') throw `io error reading ${path}: ${IS_A_DIRECTORY}`;
+    return this.#writeFile(p, content, false);
+  }
+
+  #fileCreate(path: string): null {
+    if (this.entries.has(norm(path))) throw `file already exists: ${path}`;
+    this.#writeFile(norm(path), '', true);
+    return null;
+  }
+
+  #rename(from: string, to: string): null {
+    const f = norm(from);
+    const t = norm(to);
+    if (this.entries.has(t)) throw `file already exists: ${to}`;
+    if (!this.entries.has(f)) throw `io error reading ${from}: ${NOT_FOUND}`;
+    const parent = parentOf(t);
+    if (parent !== null) this.#mkdirs(parent);
+    for (const [key, entry] of [...this.entries]) {
+      if (key !== f && !key.startsWith(f + '/')) continue;
+      this.entries.delete(key);
+      this.entries.set(t + key.slice(f.length), entry);
+    }
+    return null;
+  }
+
+  #folderScan(path: string): FolderScanResult {
+    const root = norm(path);
+    if (this.entries.get(root)?.kind !== 'dir') {
+      throw `path is not a directory: ${path.replace(/\\/g, '/')}`;
+    }
+    const rootText = path.replace(/\\/g, '/');
+    const build = (dir: string, rel: string): TreeEntry[] => {
+      const children = [...this.entries.keys()]
+        .filter((k) => parentOf(k) === dir && k !== dir)
+        .map(baseName)
+        .filter((n) => !n.startsWith('.'))
+        .sort((a, b) => {
+          const [x, y] = [a.toLowerCase(), b.toLowerCase()];
+          return x < y ? -1 : x > y ? 1 : 0;
+        });
+      const dirs: TreeEntry[] = [];
+      const files: TreeEntry[] = [];
+      for (const name of children) {
+        const full = `${dir}/${name}`;
+        const relPath = rel === '' ? name : `${rel}/${name}`;
+        if (this.entries.get(full)!.kind === 'dir') {
+          dirs.push({
+            kind: 'directory',
+            name,
+            relative_path: relPath,
+            children: build(full, relPath),
+          });
+        } else if (name.endsWith('.c4')) {
+          files.push({
+            kind: 'file',
+            name: name.slice(0, name.lastIndexOf('.')),
+            relative_path: relPath,
+            absolute_path: `${rootText}/${relPath}`,
+          });
+        }
+      }
+      return [...dirs, ...files];
+    };
+    return {
+      root: rootText,
+      tree: {
+        kind: 'directory',
+        name: baseName(root),
+        relative_path: '',
+        children: build(root, ''),
+      },
+      truncated: false,
+    };
+  }
+
+  #search(root: string, query: string, caseSensitive: boolean): SearchHit[] {
+    if (query === '') return [];
+    const r = norm(root);
+    if (this.entries.get(r)?.kind !== 'dir') throw `path is not a directory: ${r}`;
+    const needle = caseSensitive ? query : query.toLowerCase();
+    const hits: SearchHit[] = [];
+    for (const [key, e] of [...this.entries].sort(([a], [b]) => (a < b ? -1 : 1))) {
+      if (e.kind !== 'file' || !key.startsWith(r + '/') || !key.endsWith('.c4')) continue;
+      e.content.split('\n').forEach((line, i) => {
+        const at = (caseSensitive ? line : line.toLowerCase()).indexOf(needle);
+        if (at < 0) return;
+        hits.push({
+          path: key,
+          relative_path: key.slice(r.length + 1),
+          line: i + 1,
+          column: at + 1,
+          preview: line.trimEnd(),
+        });
+      });
+    }
+    return hits;
+  }
+
+  // ---- git ----
+
+  #inRepo(path: string): boolean {
+    return this.repoRoot !== null && (norm(path) + '/').startsWith(this.repoRoot + '/');
+  }
+
+  #gitDiff(path: string): GitDiffResult {
+    if (!this.#inRepo(path)) throw `path is not in any git repository: ${path}`;
+    const head = this.head.get(norm(path)) ?? '';
+    const e = this.entries.get(norm(path));
+    const working = e?.kind === 'file' ? e.content : '';
+    const rel = norm(path).slice(this.repoRoot!.length + 1);
+    const unified =
+      head === working
+        ? ''
+        : `diff --git a/${rel} b/${rel}\n` +
+          head
+            .split('\n')
+            .map((l) => `-${l}\n`)
+            .join('') +
+          working
+            .split('\n')
+            .map((l) => `+${l}\n`)
+            .join('');
+    return { unified, head_source: head, working_source: working };
+  }
+
+  #gitRevert(path: string): null {
+    if (!this.#inRepo(path)) throw `path is not in any git repository: ${path}`;
+    const head = this.head.get(norm(path));
+    if (head === undefined) {
+      throw (
+        `git error: the path '${baseName(norm(path))}' does not exist in the given tree; ` +
+        'class=Tree (14); code=NotFound (-3)'
+      );
+    }
+    this.#writeFile(norm(path), head, true);
+    return null;
+  }
+}

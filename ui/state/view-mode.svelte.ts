@@ -1,0 +1,18 @@
+// What the workspace pane shows of a document tab.
+
+export type ViewMode = 'code' | 'split' | 'diagram';
+
+const MODES: readonly string[] = ['code', 'split', 'diagram'];
+
+export class ViewModeStore {
+  #current = $state<ViewMode>('split');
+
+  get current(): ViewMode {
+    return this.#current;
+  }
+
+  /** Unknown values (a damaged state file, an old version's mode) are ignored. */
+  set(value: unknown): void {
+    if (typeof value === 'string' && MODES.includes(value)) this.#current = value as ViewMode;
+  }
+}
