@@ -1,0 +1,113 @@
+// The engine's working graph: a compound layered graph with integer node ids.
+// Input nodes come first (ids 0..n-1); the phases append border, dummy and
+// self-loop nodes behind them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "orvo/layout.h"
+
+namespace orvo::layout {
+
+enum class NodeKind : unsigned char {
+  Element,    // an input node without members (elements and empty boundaries)
+  Cluster,    // an input node with members; never placed in a layer itself
+  BorderTop,  // cluster borders
+  BorderBottom,
+  BorderLeft,
+  BorderRight,
+  EdgeDummy,  // a bend of a long edge
+  EdgeLabel,  // the label box of an edge, on its middle layer
+  SelfLoop,   // the label box of a self-loop, beside its node
+};
+
+inline bool isDummy(NodeKind k) { return k != NodeKind::Element && k != NodeKind::Cluster; }
+inline bool isBorder(NodeKind k) {
+  return k == NodeKind::BorderTop || k == NodeKind::BorderBottom || k == NodeKind::BorderLeft ||
+         k == NodeKind::BorderRight;
+}
+
+struct Cluster {
+  int node = -1;
+  int top = -1;
+  int bottom = -1;
+  int minRank = 0;
+  int maxRank = -1;
+  std::vector<int> left;  // border node per rank, index rank - minRank
+  std::vector<int> right;
+};
+
+struct Node {
+  NodeKind kind = NodeKind::Element;
+  int parent = -1;   // containing cluster node, -1 at top level
+  int cluster = -1;  // index into LGraph::clusters for Cluster nodes
+  int rank = 0;
+  int order = 0;
+  int edge = -1;      // dummies and self-loop nodes: the edge they belong to
+  int selfLoop = -1;  // Element: its self-loop edge, if any
+  double width = 0;
+  double height = 0;
+  double x = 0;
+  double y = 0;
+};
+
+struct Edge {
+  int source = -1;  // as given
+  int target = -1;
+  double labelWidth = 0;
+  double labelHeight = 0;
+  // Engine state: the direction the layering uses after cycle removal.
+  int from = -1;
+  int to = -1;
+  bool reversed = false;
+  int minlen = 1;
+  int labelRank = -1;
+  std::vector<int> chain;  // dummy nodes from `from` to `to`
+  // Results, in final coordinates, running from source to target.
+  std::vector<Point> points;
+  Point label;
+};
+
+struct LGraph {
+  std::string rankdir = "TB";
+  double nodesep = 70;
+  double ranksep = 110;
+  double edgesep = 30;
+  double marginx = 28;
+  double marginy = 28;
+
+  std::vector<Node> nodes;
+  std::vector<Edge> edges;
+  int inputNodes = 0;
+
+  double width = 0;
+  double height = 0;
+
+  // Working state shared by the phases.
+  std::vector<Cluster> clusters;
+  std::vector<std::vector<int>> preds;  // proper layered graph: every edge spans one layer
+  std::vector<std::vector<int>> succs;
+  std::vector<std::vector<int>> layers;
+
+  int addNode(NodeKind kind, int parent, int rank) {
+    Node n;
+    n.kind = kind;
+    n.parent = parent;
+    n.rank = rank;
+    nodes.push_back(n);
+    return static_cast<int>(nodes.size()) - 1;
+  }
+};
+
+// Runs all phases; throws LayoutError for graphs the engine cannot lay out.
+void runLayout(LGraph& g);
+
+// Phases, in the order runLayout calls them.
+void removeCycles(LGraph& g);
+void assignRanks(LGraph& g);
+void buildLayeredGraph(LGraph& g);
+void orderLayers(LGraph& g);
+void assignCoordinates(LGraph& g);
+
+}  // namespace orvo::layout

@@ -1,0 +1,383 @@
+// Ordering within layers: alternating down and up sweeps of the barycenter
+// heuristic over the cluster tree of each layer (so members of a cluster stay
+// contiguous between its left and right borders), with constraints that keep
+// sibling clusters in the same relative order from layer to layer. The order
+// with the fewest crossings is kept; the search stops after four sweeps in a
+// row without improvement. Crossings are counted layer pair by layer pair with
+// the accumulator tree of Barth, Jünger and Mutzel.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <unordered_set>
+
+#include "layout/layout_graph.h"
+
+namespace orvo::layout {
+
+namespace {
+
+struct Entry {
+  std::vector<int> vs;
+  double bc = 0;
+  double weight = 0;
+  bool hasBc = false;
+  int i = 0;
+  int node = -1;
+  int indegree = 0;
+  bool merged = false;
+  bool done = false;
+  std::vector<int> in;
+  std::vector<int> out;
+};
+
+struct Sorted {
+  std::vector<int> vs;
+  double bc = 0;
+  double weight = 0;
+  bool hasBc = false;
+};
+
+class Orderer {
+ public:
+  explicit Orderer(LGraph& g)
+      : g_(g),
+        n_(static_cast<int>(g.nodes.size())),
+        stamp_(n_, 0),
+        kids_(n_),
+        cgOut_(n_),
+        entryStamp_(n_, 0),
+        entryIdx_(n_, 0),
+        prevStamp_(n_, 0),
+        prevChild_(n_, -1) {}
+
+  void run() {
+    initOrder();
+    for (std::size_t r = 0; r < g_.layers.size(); ++r)
+      sortLayer(static_cast<int>(r), false, false, false);
+    std::vector<std::vector<int>> best = g_.layers;
+    std::int64_t bestCC = crossCount();
+    const int maxRank = static_cast<int>(g_.layers.size()) - 1;
+    for (int i = 0, lastBest = 0; lastBest < 4 && bestCC > 0; ++i, ++lastBest) {
+      const bool down = i % 2 == 1;
+      const bool biasRight = i % 4 >= 2;
+      clearConstraints();
+      if (down) {
+        for (int r = 1; r <= maxRank; ++r) sortLayer(r, true, biasRight, true);
+      } else {
+        for (int r = maxRank - 1; r >= 0; --r) sortLayer(r, false, biasRight, true);
+      }
+      const std::int64_t cc = crossCount();
+      if (cc < bestCC) {
+        lastBest = 0;
+        best = g_.layers;
+        bestCC = cc;
+      }
+    }
+    g_.layers = std::move(best);
+    for (const auto& layer : g_.layers)
+      for (std::size_t k = 0; k < layer.size(); ++k) g_.nodes[layer[k]].order = static_cast<int>(k);
+  }
+
+ private:
+  // Depth-first from the nodes in rank order, so connected nodes start close together.
+  void initOrder() {
+    int maxRank = -1;
+    std::vector<int> simple;
+    for (int v = 0; v < n_; ++v) {
+      if (g_.nodes[v].kind == NodeKind::Cluster) continue;
+      simple.push_back(v);
+      maxRank = std::max(maxRank, g_.nodes[v].rank);
+    }
+    g_.layers.assign(maxRank + 1, {});
+    std::stable_sort(simple.begin(), simple.end(),
+                     [&](int a, int b) { return g_.nodes[a].rank < g_.nodes[b].rank; });
+    std::vector<char> visited(n_, 0);
+    std::vector<int> stack;
+    for (int s : simple) {
+      stack.push_back(s);
+      while (!stack.empty()) {
+        const int v = stack.back();
+        stack.pop_back();
+        if (visited[v]) continue;
+        visited[v] = 1;
+        g_.nodes[v].order = static_cast<int>(g_.layers[g_.nodes[v].rank].size());
+        g_.layers[g_.nodes[v].rank].push_back(v);
+        const auto& next = g_.succs[v];
+        for (auto it = next.rbegin(); it != next.rend(); ++it)
+          if (!visited[*it]) stack.push_back(*it);
+      }
+    }
+  }
+
+  std::vector<int>& kidsOf(int c) { return c < 0 ? rootKids_ : kids_[c]; }
+
+  void ensureCluster(int c) {
+    if (c < 0 || stamp_[c] == layerStamp_) return;
+    stamp_[c] = layerStamp_;
+    kids_[c].clear();
+    ensureCluster(g_.nodes[c].parent);
+    kidsOf(g_.nodes[c].parent).push_back(c);
+  }
+
+  void sortLayer(int r, bool down, bool biasRight, bool useBarycenters) {
+    auto& layer = g_.layers[r];
+    if (layer.empty()) return;
+    ++layerStamp_;
+    rootKids_.clear();
+    for (int v : layer) {
+      const Node& node = g_.nodes[v];
+      ensureCluster(node.parent);
+      if (node.kind == NodeKind::BorderLeft || node.kind == NodeKind::BorderRight) continue;
+      kidsOf(node.parent).push_back(v);
+    }
+    rank_ = r;
+    down_ = down;
+    biasRight_ = biasRight;
+    useBc_ = useBarycenters;
+    Sorted sorted = sortSubgraph(-1);
+    layer = std::move(sorted.vs);
+    for (std::size_t k = 0; k < layer.size(); ++k) g_.nodes[layer[k]].order = static_cast<int>(k);
+    if (useBarycenters) addConstraints(layer);
+  }
+
+  const std::vector<int>& neighbours(int v) const { return down_ ? g_.preds[v] : g_.succs[v]; }
+
+  Sorted sortSubgraph(int c) {
+    const std::vector<int>& movable = kidsOf(c);
+    std::vector<Entry> entries(movable.size());
+    for (std::size_t k = 0; k < movable.size(); ++k) {
+      Entry& e = entries[k];
+      const int v = movable[k];
+      e.i = static_cast<int>(k);
+      e.node = v;
+      if (g_.nodes[v].kind == NodeKind::Cluster) {
+        Sorted sub = sortSubgraph(v);
+        e.vs = std::move(sub.vs);
+        e.bc = sub.bc;
+        e.weight = sub.weight;
+        e.hasBc = sub.hasBc;
+      } else {
+        e.vs.push_back(v);
+        if (useBc_) {
+          const auto& ns = neighbours(v);
+          if (!ns.empty()) {
+            double sum = 0;
+            for (int u : ns) sum += g_.nodes[u].order;
+            e.weight = static_cast<double>(ns.size());
+            e.bc = sum / e.weight;
+            e.hasBc = true;
+          }
+        }
+      }
+    }
+    if (useBc_) resolveConflicts(entries);
+    Sorted result = sortEntries(entries);
+    if (c >= 0) {
+      const Cluster& cl = g_.clusters[g_.nodes[c].cluster];
+      const int bl = cl.left[rank_ - cl.minRank];
+      const int br = cl.right[rank_ - cl.minRank];
+      result.vs.insert(result.vs.begin(), bl);
+      result.vs.push_back(br);
+      if (useBc_ && !neighbours(bl).empty()) {
+        const double sum = result.bc * result.weight + g_.nodes[neighbours(bl)[0]].order +
+                           g_.nodes[neighbours(br)[0]].order;
+        result.weight += 2;
+        result.bc = sum / result.weight;
+        result.hasBc = true;
+      }
+    }
+    return result;
+  }
+
+  static void mergeEntries(Entry& target, Entry& source) {
+    double sum = 0, weight = 0;
+    if (target.hasBc) sum += target.bc * target.weight, weight += target.weight;
+    if (source.hasBc) sum += source.bc * source.weight, weight += source.weight;
+    std::vector<int> vs = std::move(source.vs);
+    vs.insert(vs.end(), target.vs.begin(), target.vs.end());
+    target.vs = std::move(vs);
+    target.hasBc = weight > 0;
+    target.bc = weight > 0 ? sum / weight : 0;
+    target.weight = weight;
+    target.i = std::min(source.i, target.i);
+    source.merged = true;
+  }
+
+  // Entries that would violate an order constraint between sibling clusters are
+  // merged so the constrained order survives sorting.
+  void resolveConflicts(std::vector<Entry>& entries) {
+    ++entryCur_;
+    bool any = false;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      entryStamp_[entries[k].node] = entryCur_;
+      entryIdx_[entries[k].node] = static_cast<int>(k);
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      for (int w : cgOut_[entries[k].node]) {
+        if (entryStamp_[w] != entryCur_) continue;
+        const int j = entryIdx_[w];
+        ++entries[j].indegree;
+        entries[k].out.push_back(j);
+        any = true;
+      }
+    }
+    if (!any) return;
+    std::vector<int> sources;
+    for (int k = static_cast<int>(entries.size()) - 1; k >= 0; --k)
+      if (entries[k].indegree == 0) sources.push_back(k);
+    while (!sources.empty()) {
+      const int k = sources.back();
+      sources.pop_back();
+      Entry& v = entries[k];
+      v.done = true;
+      for (auto it = v.in.rbegin(); it != v.in.rend(); ++it) {
+        Entry& u = entries[*it];
+        if (u.merged) continue;
+        if (!u.hasBc || !v.hasBc || u.bc >= v.bc) mergeEntries(v, u);
+      }
+      for (int j : v.out) {
+        entries[j].in.push_back(k);
+        if (--entries[j].indegree == 0) sources.push_back(j);
+      }
+    }
+    // Entries on a constraint cycle never become sources; they stay unmerged.
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.merged; }),
+        entries.end());
+  }
+
+  Sorted sortEntries(std::vector<Entry>& entries) const {
+    std::vector<Entry*> sortable, unsortable;
+    for (Entry& e : entries) (e.hasBc ? sortable : unsortable).push_back(&e);
+    std::sort(unsortable.begin(), unsortable.end(),
+              [](const Entry* a, const Entry* b) { return a->i > b->i; });
+    const bool bias = biasRight_;
+    std::sort(sortable.begin(), sortable.end(), [bias](const Entry* a, const Entry* b) {
+      if (a->bc != b->bc) return a->bc < b->bc;
+      return bias ? a->i > b->i : a->i < b->i;
+    });
+    Sorted out;
+    double sum = 0, weight = 0;
+    std::size_t index = 0;
+    auto consume = [&] {
+      while (!unsortable.empty() && static_cast<std::size_t>(unsortable.back()->i) <= index) {
+        const Entry* e = unsortable.back();
+        unsortable.pop_back();
+        out.vs.insert(out.vs.end(), e->vs.begin(), e->vs.end());
+        ++index;
+      }
+    };
+    consume();
+    for (const Entry* e : sortable) {
+      index += e->vs.size();
+      out.vs.insert(out.vs.end(), e->vs.begin(), e->vs.end());
+      sum += e->bc * e->weight;
+      weight += e->weight;
+      consume();
+    }
+    for (auto it = unsortable.rbegin(); it != unsortable.rend(); ++it)
+      out.vs.insert(out.vs.end(), (*it)->vs.begin(), (*it)->vs.end());
+    if (weight > 0) {
+      out.bc = sum / weight;
+      out.weight = weight;
+      out.hasBc = true;
+    }
+    return out;
+  }
+
+  void clearConstraints() {
+    for (int c : cgTouched_) cgOut_[c].clear();
+    cgTouched_.clear();
+    cgEdges_.clear();
+  }
+
+  // Records, for each pair of sibling clusters met in this layer, that the left
+  // one stays left in the layers still to be sorted in this sweep.
+  void addConstraints(const std::vector<int>& vs) {
+    ++prevCur_;
+    int rootPrev = -1;
+    for (int v : vs) {
+      int child = g_.nodes[v].parent;
+      while (child >= 0) {
+        const int parent = g_.nodes[child].parent;
+        int prevChild;
+        if (parent >= 0) {
+          prevChild = prevStamp_[parent] == prevCur_ ? prevChild_[parent] : -1;
+          prevStamp_[parent] = prevCur_;
+          prevChild_[parent] = child;
+        } else {
+          prevChild = rootPrev;
+          rootPrev = child;
+        }
+        if (prevChild >= 0 && prevChild != child) {
+          const std::uint64_t key =
+              (static_cast<std::uint64_t>(prevChild) << 32) | static_cast<std::uint32_t>(child);
+          if (cgEdges_.insert(key).second) {
+            if (cgOut_[prevChild].empty()) cgTouched_.push_back(prevChild);
+            cgOut_[prevChild].push_back(child);
+          }
+          break;
+        }
+        child = parent;
+      }
+    }
+  }
+
+  std::int64_t crossCount() {
+    std::int64_t total = 0;
+    std::vector<int> southSeq, tmp, tree;
+    for (std::size_t r = 0; r + 1 < g_.layers.size(); ++r) {
+      const auto& north = g_.layers[r];
+      const auto& south = g_.layers[r + 1];
+      southSeq.clear();
+      for (int v : north) {
+        tmp.clear();
+        for (int w : g_.succs[v]) tmp.push_back(g_.nodes[w].order);
+        std::sort(tmp.begin(), tmp.end());
+        southSeq.insert(southSeq.end(), tmp.begin(), tmp.end());
+      }
+      if (southSeq.size() < 2) continue;
+      std::size_t first = 1;
+      while (first < south.size()) first <<= 1;
+      tree.assign(2 * first - 1, 0);
+      --first;
+      for (int pos : southSeq) {
+        std::size_t index = pos + first;
+        ++tree[index];
+        std::int64_t weightSum = 0;
+        while (index > 0) {
+          if (index % 2) weightSum += tree[index + 1];
+          index = (index - 1) >> 1;
+          ++tree[index];
+        }
+        total += weightSum;
+      }
+    }
+    return total;
+  }
+
+  LGraph& g_;
+  int n_;
+  std::vector<int> stamp_;
+  int layerStamp_ = 0;
+  std::vector<std::vector<int>> kids_;
+  std::vector<int> rootKids_;
+  int rank_ = 0;
+  bool down_ = false;
+  bool biasRight_ = false;
+  bool useBc_ = false;
+
+  std::vector<std::vector<int>> cgOut_;
+  std::vector<int> cgTouched_;
+  std::unordered_set<std::uint64_t> cgEdges_;
+  std::vector<int> entryStamp_, entryIdx_;
+  int entryCur_ = 0;
+  std::vector<int> prevStamp_, prevChild_;
+  int prevCur_ = 0;
+};
+
+}  // namespace
+
+void orderLayers(LGraph& g) { Orderer(g).run(); }
+
+}  // namespace orvo::layout
