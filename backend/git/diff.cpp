@@ -1,0 +1,127 @@
+#include "git/diff.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fs/fs_error.h"
+#include "git/git_error.h"
+#include "git/repo_file.h"
+#include "git/utf8.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr std::uint32_t kDiffFlags =
+    GIT_DIFF_INCLUDE_UNTRACKED | GIT_DIFF_RECURSE_UNTRACKED_DIRS | GIT_DIFF_SHOW_UNTRACKED_CONTENT;
+static_assert(kDiffFlags == 0x2000018);
+
+std::string head_source_of(git_repository* repo, git_tree* tree, const std::string& relative) {
+  if (tree == nullptr) return "";
+  BlobPtr blob;
+  bool absent = false;
+  const int rc = tree_blob(repo, tree, relative, blob, &absent);
+  if (absent) return "";
+  if (rc < 0) GitError::throw_last(rc);
+  const auto* bytes = static_cast<const char*>(git_blob_rawcontent(blob.get()));
+  return utf8_lossy(
+      std::string_view(bytes, static_cast<std::size_t>(git_blob_rawsize(blob.get()))));
+}
+
+struct PrintTarget {
+  std::string* unified;
+  const std::string* relative;
+};
+
+int append_line(const git_diff_delta* delta, const git_diff_hunk*, const git_diff_line* line,
+                void* payload) {
+  const auto& target = *static_cast<PrintTarget*>(payload);
+  // The pathspec is a pattern: "d[1].c4" also matches "d1.c4". Only the file asked about
+  // belongs in its patch.
+  const char* old_path = delta->old_file.path;
+  const char* new_path = delta->new_file.path;
+  if ((old_path == nullptr || *target.relative != old_path) &&
+      (new_path == nullptr || *target.relative != new_path)) {
+    return 0;
+  }
+  std::string& unified = *target.unified;
+  switch (line->origin) {
+    case GIT_DIFF_LINE_ADDITION:
+      unified += '+';
+      break;
+    case GIT_DIFF_LINE_DELETION:
+      unified += '-';
+      break;
+    case GIT_DIFF_LINE_FILE_HDR:
+    case GIT_DIFF_LINE_HUNK_HDR:
+    case GIT_DIFF_LINE_BINARY:
+    case GIT_DIFF_LINE_CONTEXT_EOFNL:
+    case GIT_DIFF_LINE_ADD_EOFNL:
+    case GIT_DIFF_LINE_DEL_EOFNL:
+      break;
+    default:
+      unified += ' ';
+      break;
+  }
+  unified += utf8_lossy(std::string_view(line->content, line->content_len));
+  return 0;
+}
+
+}  // namespace
+
+std::string read_working_source(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return "";
+    throw GitError::io(os_error_text(errno));
+  }
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw GitError::io(os_error_text(error));
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(bytes)) throw GitError::io("stream did not contain valid UTF-8");
+  return bytes;
+}
+
+GitDiffResult git_diff(const std::string& path, const std::string& shown) {
+  const RepoFile file = open_repo_file(path, shown);
+  git_repository* repo = file.repo.get();
+
+  TreePtr tree;
+  head_tree(repo, tree);  // no HEAD or no tree: an empty old side
+
+  GitDiffResult result;
+  result.head_source = head_source_of(repo, tree.get(), file.relative);
+  result.working_source = read_working_source(path);
+
+  git_diff_options options;
+  git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+  char* pathspec = const_cast<char*>(file.relative.c_str());
+  options.pathspec.strings = &pathspec;
+  options.pathspec.count = 1;
+  options.flags = kDiffFlags;
+
+  ::git_diff* raw_diff = nullptr;
+  int rc = git_diff_tree_to_workdir_with_index(&raw_diff, repo, tree.get(), &options);
+  if (rc < 0) GitError::throw_last(rc);
+  const DiffPtr diff(raw_diff);
+
+  PrintTarget target{&result.unified, &file.relative};
+  rc = git_diff_print(diff.get(), GIT_DIFF_FORMAT_PATCH, append_line, &target);
+  if (rc < 0) GitError::throw_last(rc);
+  return result;
+}
+
+}  // namespace orvo
