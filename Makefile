@@ -1,0 +1,51 @@
+# orvo: `make run` opens the IDE, `make test` runs every test suite.
+# Both install what is missing first (scripts/install-deps).
+
+.PHONY: all deps build wasm ui native run test test-native test-ui test-e2e bench format clean
+
+JOBS ?= $(shell nproc)
+
+all: build
+
+deps:
+	scripts/install-deps
+
+# The WebAssembly core that the UI calls.
+wasm: deps
+	cmake --preset wasm >/dev/null
+	cmake --build --preset wasm -j$(JOBS)
+
+ui: wasm
+	cd ui && npx vite build --logLevel warn
+
+native: ui
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j$(JOBS)
+
+# The program at build/orvo with the UI compiled in.
+build: native
+
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then build/orvo; else xvfb-run -a build/orvo; fi
+
+test: build test-native test-ui test-e2e
+
+test-native:
+	ctest --preset native -j$(JOBS)
+
+test-ui:
+	cd ui && npx vitest run
+
+test-e2e:
+	scripts/run-e2e
+
+bench: build
+	cmake --build --preset native -j$(JOBS) --target orvo_bench
+	build/native/orvo_bench
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	cd ui && npx prettier --write --log-level warn .
+
+clean:
+	rm -rf build ui/dist

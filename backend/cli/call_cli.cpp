@@ -1,0 +1,55 @@
+#include "cli/call_cli.h"
+
+#include <iostream>
+
+#include "app/paths.h"
+#include "app/startup_error.h"
+#include "commands/command_table.h"
+#include "watcher/watcher_state.h"
+
+namespace orvo {
+
+int run_call_cli(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    (args.empty() ? std::cerr : std::cout)
+        << "usage: orvo call COMMAND [JSON-ARGS]\n"
+           "Runs one command without a window. Prints its JSON result and exits 0,\n"
+           "or prints the rejection text on stderr and exits 1.\n";
+    return args.empty() ? 2 : 0;
+  }
+  if (args.size() > 2) {
+    std::cerr << "orvo call: too many arguments (quote the JSON arguments as one)\n";
+    return 2;
+  }
+  Json json_args = nullptr;
+  if (args.size() == 2) {
+    json_args = Json::parse(args[1], nullptr, false);
+    if (json_args.is_discarded()) {
+      std::cerr << "orvo call: the arguments are not valid JSON: " << args[1] << "\n";
+      return 2;
+    }
+  }
+
+  AppPaths paths;
+  try {
+    paths = resolve_app_paths();
+    ensure_portable_dirs(paths);
+  } catch (const StartupError& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  WatcherState watcher;
+  CommandContext ctx{paths, watcher, [](const std::string& event, const Json& payload) {
+                       std::cerr << "event " << event << ": " << payload.dump() << "\n";
+                     }};
+  const CommandTable table = CommandTable::standard();
+  const CommandResult result = table.call(args[0], json_args, ctx);
+  if (!result.ok) {
+    std::cerr << result.error << "\n";
+    return 1;
+  }
+  std::cout << result.value.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  return 0;
+}
+
+}  // namespace orvo

@@ -1,0 +1,35 @@
+// The command surface: the 21 named commands and their dispatch.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "commands/command.h"
+
+namespace orvo {
+
+// Either the command's JSON result or the one text it rejected with.
+struct CommandResult {
+  bool ok = false;
+  Json value;         // when ok
+  std::string error;  // when not ok
+};
+
+class CommandTable {
+ public:
+  // The table of the program: every command, each area's implementation where it exists.
+  static CommandTable standard();
+
+  void add(CommandSpec spec);
+  bool contains(const std::string& name) const;
+  const std::vector<CommandSpec>& commands() const { return commands_; }
+
+  // Runs one command. `args` may be null for commands without arguments.
+  CommandResult call(const std::string& name, const Json& args, CommandContext& ctx) const;
+
+ private:
+  std::vector<CommandSpec> commands_;
+};
+
+}  // namespace orvo

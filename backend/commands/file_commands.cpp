@@ -1,0 +1,66 @@
+#include "commands/file_commands.h"
+
+#include "commands/args.h"
+#include "fs/file_ops.h"
+
+namespace orvo {
+
+std::vector<CommandSpec> file_commands() {
+  return {
+      {"file_read",
+       [](const Json& json, CommandContext&) -> Json {
+         const Args args(json, "file_read");
+         FileContent file = file_read(args.path("path"));
+         Json result = Json::object();
+         result["content"] = std::move(file.content);
+         result["mtime_ms"] = file.mtime_ms;
+         return result;
+       }},
+      {"file_write",
+       [](const Json& json, CommandContext&) -> Json {
+         const Args args(json, "file_write");
+         const std::string path = args.path("path");
+         const std::string content = args.string("content");
+         return file_write(path, content);
+       }},
+      {"file_stat",
+       [](const Json& json, CommandContext&) -> Json {
+         const Args args(json, "file_stat");
+         const auto mtime = file_stat(args.path("path"));
+         return mtime ? Json(*mtime) : Json(nullptr);
+       }},
+      {"file_create",
+       [](const Json& json, CommandContext&) -> Json {
+         file_create(Args(json, "file_create").path("path"));
+         return nullptr;
+       }},
+      {"folder_create",
+       [](const Json& json, CommandContext&) -> Json {
+         folder_create(Args(json, "folder_create").path("path"));
+         return nullptr;
+       }},
+      {"path_delete",
+       [](const Json& json, CommandContext&) -> Json {
+         path_delete(Args(json, "path_delete").path("path"));
+         return nullptr;
+       }},
+      {"path_rename",
+       [](const Json& json, CommandContext&) -> Json {
+         const Args args(json, "path_rename");
+         const std::string from = args.path("from");
+         const std::string to = args.path("to");
+         path_rename(from, to);
+         return nullptr;
+       }},
+      {"file_write_binary",
+       [](const Json& json, CommandContext&) -> Json {
+         const Args args(json, "file_write_binary");
+         const std::string path = args.path("path");
+         const std::vector<std::uint8_t> data = args.bytes("data");
+         file_write_binary(path, data);
+         return nullptr;
+       }},
+  };
+}
+
+}  // namespace orvo

@@ -1,0 +1,214 @@
+#include "fs/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "fs/fs_error.h"
+
+namespace orvo {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Closes a descriptor on every path out of a scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Writes every byte, repeating partial writes and retrying interrupted ones.
+// Returns 0 or an errno value; -1 for a write that makes no progress.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return -1;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+[[noreturn]] void throw_write_failure(const std::string& path, int code) {
+  if (code == -1) throw FsError::io(path, "failed to write whole buffer");
+  throw FsError::io_errno(path, code);
+}
+
+int open_for_writing(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+void create_parent(const std::string& path) {
+  const stdfs::path parent = stdfs::path(path).parent_path();
+  if (parent.empty()) return;
+  std::error_code ec;
+  stdfs::create_directories(parent, ec);
+  if (ec) throw FsError::io_errno(parent.string(), ec.value());
+}
+
+std::int64_t stat_mtime(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throw FsError::io_errno(path, errno);
+  return mtime_ms_of(st.st_mtim);
+}
+
+}  // namespace
+
+std::int64_t mtime_ms_of(const struct timespec& mtime) {
+  const __int128 nanos = static_cast<__int128>(mtime.tv_sec) * 1'000'000'000 + mtime.tv_nsec;
+  return static_cast<std::int64_t>(nanos / 1'000'000);  // division truncates toward zero
+}
+
+std::string temp_sibling(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  // The extension starts after the name's last dot, unless that dot begins the name.
+  if (dot != std::string_view::npos && dot > name_start)
+    return std::string(path.substr(0, dot + 1)) + "c4.tmp";
+  return std::string(path) + ".c4.tmp";
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;  // no overlong forms
+      if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return false;
+    }
+    if (i + len > n || s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+FileContent file_read(const std::string& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw FsError::io_errno(path, errno);
+  FileContent result;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FsError::io_errno(path, errno);
+    }
+    if (n == 0) break;
+    result.content.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!is_valid_utf8(result.content)) throw FsError::io(path, "stream did not contain valid UTF-8");
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) throw FsError::io_errno(path, errno);
+  result.mtime_ms = mtime_ms_of(st.st_mtim);
+  return result;
+}
+
+std::optional<std::int64_t> file_stat(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return mtime_ms_of(st.st_mtim);
+}
+
+void write_atomically(const std::string& target, const std::string& temp, std::string_view bytes) {
+  FileDescriptor fd(open_for_writing(temp));
+  if (fd.get() < 0) throw FsError::io_errno(temp, errno);
+  if (const int code = write_all(fd.get(), bytes)) throw_write_failure(temp, code);
+  if (::fsync(fd.get()) != 0) throw FsError::io_errno(temp, errno);
+  ::close(fd.release());
+  if (::rename(temp.c_str(), target.c_str()) != 0) throw FsError::io_errno(target, errno);
+}
+
+std::int64_t file_write(const std::string& path, std::string_view content) {
+  write_atomically(path, temp_sibling(path), content);
+  return stat_mtime(path);
+}
+
+void file_create(const std::string& path) {
+  if (exists(path)) throw FsError::already_exists(path);
+  create_parent(path);
+  FileDescriptor fd(open_for_writing(path));
+  if (fd.get() < 0) throw FsError::io_errno(path, errno);
+}
+
+void folder_create(const std::string& path) {
+  if (exists(path)) throw FsError::already_exists(path);
+  std::error_code ec;
+  stdfs::create_directories(path, ec);
+  if (ec) throw FsError::io_errno(path, ec.value());
+}
+
+void file_write_binary(const std::string& path, const std::vector<std::uint8_t>& data) {
+  create_parent(path);
+  FileDescriptor fd(open_for_writing(path));
+  if (fd.get() < 0) throw FsError::io_errno(path, errno);
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  if (const int code = write_all(fd.get(), bytes)) throw_write_failure(path, code);
+}
+
+void path_delete(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) throw FsError::io_errno(path, errno);
+  if (S_ISDIR(st.st_mode)) {
+    // remove_all removes links inside as links and never follows them.
+    std::error_code ec;
+    stdfs::remove_all(path, ec);
+    if (ec) throw FsError::io_errno(path, ec.value());
+  } else if (::unlink(path.c_str()) != 0) {
+    throw FsError::io_errno(path, errno);
+  }
+}
+
+void path_rename(const std::string& from, const std::string& to) {
+  if (exists(to)) throw FsError::already_exists(to);
+  create_parent(to);
+  if (::rename(from.c_str(), to.c_str()) != 0) throw FsError::io_errno(from, errno);
+}
+
+}  // namespace orvo

@@ -1,0 +1,78 @@
+// orvo: the IDE window, or one of the command-line tools when a subcommand is given.
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/paths.h"
+#include "app/startup_error.h"
+#include "cli/call_cli.h"
+#include "commands/command_table.h"
+#include "shell/window_shell.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "orvo " ORVO_VERSION " - Architecture as Code: an IDE for C4 diagrams\n"
+    "\n"
+    "usage:\n"
+    "  orvo                         open the IDE window\n"
+    "  orvo call COMMAND [JSON]     run one backend command without a window\n"
+    "  orvo --help | --version\n";
+
+using Subcommand = std::function<int(const std::vector<std::string>&)>;
+
+const std::map<std::string, Subcommand>& subcommands() {
+  static const std::map<std::string, Subcommand> table = {
+      {"call", orvo::run_call_cli},
+  };
+  return table;
+}
+
+int run_window(const orvo::ShellOptions& options) {
+  orvo::AppPaths paths;
+  try {
+    paths = orvo::resolve_app_paths();
+    orvo::ensure_portable_dirs(paths);
+  } catch (const orvo::StartupError& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  try {
+    orvo::run_window_shell(paths, orvo::CommandTable::standard(), options);
+  } catch (const std::exception& e) {
+    std::cerr << "error while running orvo: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) {
+    if (args[0] == "--help" || args[0] == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (args[0] == "--version" || args[0] == "-V") {
+      std::cout << "orvo " ORVO_VERSION "\n";
+      return 0;
+    }
+    if (auto found = subcommands().find(args[0]); found != subcommands().end())
+      return found->second(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  orvo::ShellOptions options;
+  for (const std::string& arg : args) {
+    if (arg == "--automation") {
+      options.automation = true;
+    } else {
+      std::cerr << "orvo: unknown argument '" << arg << "'\n" << kUsage;
+      return 2;
+    }
+  }
+  return run_window(options);
+}

@@ -1,0 +1,73 @@
+// Shared state of the GTK window shell, private to backend/shell.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "watcher/watcher_state.h"
+
+namespace orvo::shell {
+
+// One call from the page waiting for its turn.
+struct PendingCall {
+  std::string command;
+  Json args;
+  WebKitScriptMessageReply* reply;  // owned reference
+  JSCContext* js_context;           // owned reference; replies are built in it
+};
+
+// Answers a call and drops its references.
+void answer_value(PendingCall& call, const Json& value);
+void answer_error(PendingCall& call, const std::string& text);
+
+struct Shell {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  const CommandTable* commands = nullptr;
+  CommandContext* context = nullptr;
+
+  // Calls run one at a time in arrival order; a dialog keeps the queue busy until it closes.
+  std::deque<PendingCall> queue;
+  bool busy = false;
+
+  // Events wait here until the page has loaded; any thread may add to it.
+  std::mutex events_mutex;
+  std::vector<std::pair<std::string, std::string>> pending_events;  // name, payload JSON
+  bool flush_scheduled = false;
+  bool page_loaded = false;
+
+  // The last button press on the view, for window drags.
+  GdkEvent* last_press = nullptr;
+  // Answers for native dialogs from ORVO_DIALOG_ANSWERS (tests), one per line.
+  bool scripted_dialogs = false;
+  std::deque<std::string> dialog_answers;
+};
+
+// Queues an event for the page; safe from any thread.
+void emit_event(Shell& shell, const std::string& name, const Json& payload);
+// Delivers queued events if the page is ready (main thread).
+void flush_events(Shell& shell);
+
+// Answers one call of the page: a command of the table, or one of the shell's own.
+void enqueue_call(Shell& shell, PendingCall call);
+
+
+// The shell's own calls (window, dialogs, links). Returns false when the call is not one.
+// Sets `answered_later` when the reply comes from a callback (a dialog), which then
+// calls finish_deferred_call.
+bool run_shell_call(Shell& shell, PendingCall& call, bool& answered_later);
+// Frees the queue after a deferred call has been answered and runs the next call.
+void finish_deferred_call(Shell& shell);
+
+// The app:// scheme that serves the embedded UI.
+void register_app_scheme(WebKitWebContext* context);
+
+// Opens http, https, mailto and tel links with the system; refuses other schemes.
+bool open_external_url(const std::string& url);
+
+}  // namespace orvo::shell
