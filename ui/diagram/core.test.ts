@@ -1,0 +1,101 @@
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { loadCore, renderDiagram } from './core';
+
+const example = readFileSync(
+  fileURLToPath(new URL('../../examples/online-shop.c4', import.meta.url)),
+  'utf8',
+);
+
+function viewBox(svg: string): [number, number] | null {
+  const m = /viewBox="0 0 (\d+(?:\.\d+)?) (\d+(?:\.\d+)?)"/.exec(svg);
+  return m ? [Number(m[1]), Number(m[2])] : null;
+}
+
+describe('renderDiagram before the core is loaded', () => {
+  it('reports the missing core as a failed render', () => {
+    const result = renderDiagram('person u "U"');
+    expect(result).toMatchObject({ ok: false, error: 'Diagram core is not loaded' });
+    expect(result.model.elements.size).toBe(0);
+  });
+});
+
+describe('renderDiagram', () => {
+  beforeAll(loadCore);
+
+  it('loads once however often it is asked', async () => {
+    await Promise.all([loadCore(), loadCore()]);
+    expect(renderDiagram('').ok).toBe(true);
+  });
+
+  it('draws the example with every element, edge and the drilldown', () => {
+    const result = renderDiagram(example);
+    if (!result.ok) throw new Error(result.error);
+    expect([...result.model.elements.keys()]).toEqual([
+      'user',
+      'shop',
+      'backend',
+      'api',
+      'worker',
+      'db',
+      'payments',
+    ]);
+    const size = viewBox(result.svg);
+    expect(size).not.toBeNull();
+    expect(Number.isInteger(size![0]) && Number.isInteger(size![1])).toBe(true);
+    expect(result.svg).toContain('>OLTP system context</text>');
+    for (const id of ['user', 'shop', 'api', 'worker', 'db', 'payments']) {
+      expect(result.svg).toContain(`data-id="${id}"`);
+    }
+    expect(result.svg.match(/<g class="edge[ "]/g)).toHaveLength(5);
+    expect(result.svg.match(/class="edge edge-async"/g)).toHaveLength(1);
+    expect(result.svg).toContain(
+      '<g class="node node-container drillable" data-id="api" data-drill="api.c4">',
+    );
+    expect(result.svg).toContain('«boundary»  Backend</text>');
+  });
+
+  it('falls back to 800 × 636 for a text without elements', () => {
+    const result = renderDiagram('# nothing here\n');
+    expect(result.ok).toBe(true);
+    if (result.ok) expect(viewBox(result.svg)).toEqual([800, 636]);
+  });
+
+  it('returns the layout error with the parsed model', () => {
+    const source = 'boundary b "B" {\n  container c "C"\n}\nperson p "P"\np -> b "uses"\n';
+    const result = renderDiagram(source);
+    expect(result.ok).toBe(false);
+    if (!result.ok) expect(result.error.length).toBeGreaterThan(0);
+    expect([...result.model.elements.keys()]).toEqual(['b', 'c', 'p']);
+    // The module stays usable after a failure.
+    expect(renderDiagram('person p "P"').ok).toBe(true);
+  });
+
+  it('escapes and keeps non-ASCII text in the drawing', () => {
+    const result = renderDiagram(
+      'person u "Заказчик & <co>" "" "\u{1F680} ракета"\ndrilldown u -> "odd".c4\n',
+    );
+    if (!result.ok) throw new Error(result.error);
+    expect(result.svg).toContain('>Заказчик &amp; &lt;co&gt;</text>');
+    expect(result.svg).toContain('>\u{1F680} ракета</text>');
+    expect(result.svg).toContain('data-drill="&quot;odd&quot;.c4"');
+    expect(result.model.drilldowns.get('u')).toBe('"odd".c4');
+  });
+
+  it('reads results correctly after the module grew its memory during a call', () => {
+    // About 3 MB in, 3 MB of model JSON and 7 MB of SVG out: more than the initial memory.
+    const title = 'ab&'.repeat(1_000_000);
+    const big = renderDiagram(`title ${title}\ncontainer z "Z"`);
+    if (!big.ok) throw new Error(big.error);
+    expect(big.model.title).toBe(title);
+    expect(big.svg).toContain(`>${'ab&amp;'.repeat(1_000_000)}</text>`);
+    expect(big.svg.endsWith('</svg>\n')).toBe(true);
+
+    const small = renderDiagram('container y "Y"');
+    if (!small.ok) throw new Error(small.error);
+    expect(small.model.title).toBe('');
+    expect(small.svg).toContain('data-id="y"');
+    expect(small.svg).not.toContain('ab&amp;');
+  });
+});
