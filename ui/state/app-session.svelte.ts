@@ -21,6 +21,7 @@ export interface SessionStores {
 export class AppSession {
   /** Saving stays off until the start-up restore has ended, successfully or not. */
   restoreDone = $state(false);
+  #saving = false;
   #saveTimer: ReturnType<typeof setTimeout> | null = null;
   readonly #cmd: Commands;
 
@@ -70,6 +71,7 @@ export class AppSession {
       console.error('state restore failed:', e);
     }
     this.restoreDone = true;
+    if (this.#saving) this.#scheduleSave();
     try {
       await this.win.show();
     } catch (e) {
@@ -144,25 +146,22 @@ export class AppSession {
   /** Writes the state 250 ms after the last change of any saved value, once the restore is done. */
   startSaving(): () => void {
     const { workspace, theme, viewMode, layout } = this.stores;
-    const stop = $effect.root(() => {
-      $effect(() => {
-        void [
-          workspace.folder,
-          workspace.tabs,
-          workspace.activeTabPath,
-          workspace.singleTabMode,
-          viewMode.current,
-          theme.current,
-          layout.sidebarWidth,
-          layout.splitRatio,
-          layout.windowState,
-        ];
-        if (!this.restoreDone) return;
-        this.#scheduleSave();
-      });
-    });
+    const onChange = () => {
+      if (this.restoreDone) this.#scheduleSave();
+    };
+    const stops = [
+      workspace.changes.subscribe((field) => {
+        if (field !== 'conflicts') onChange();
+      }),
+      theme.changes.subscribe(onChange),
+      viewMode.changes.subscribe(onChange),
+      layout.changes.subscribe(onChange),
+    ];
+    this.#saving = true;
+    if (this.restoreDone) this.#scheduleSave();
     return () => {
-      stop();
+      stops.forEach((stop) => stop());
+      this.#saving = false;
       this.#cancelSave();
     };
   }

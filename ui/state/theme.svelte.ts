@@ -1,10 +1,13 @@
 // The colour theme. The body's "data-theme" attribute selects the colour variables.
 
+import { ChangeFeed } from './change-feed';
+
 export interface AttributeTarget {
   setAttribute(name: string, value: string): void;
 }
 
 export class ThemeStore {
+  readonly changes = new ChangeFeed<'current'>();
   #current = $state('light');
   readonly #target: () => AttributeTarget | null;
 
@@ -19,8 +22,10 @@ export class ThemeStore {
 
   /** Stores the value as given, without testing it. */
   set(value: string): void {
+    if (value === this.#current) return;
     this.#current = value;
     this.#apply();
+    this.changes.notify('current');
   }
 
   toggle(): void {

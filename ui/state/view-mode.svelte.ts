@@ -1,10 +1,13 @@
 // What the workspace pane shows of a document tab.
 
+import { ChangeFeed } from './change-feed';
+
 export type ViewMode = 'code' | 'split' | 'diagram';
 
 const MODES: readonly string[] = ['code', 'split', 'diagram'];
 
 export class ViewModeStore {
+  readonly changes = new ChangeFeed<'current'>();
   #current = $state<ViewMode>('split');
 
   get current(): ViewMode {
@@ -13,6 +16,8 @@ export class ViewModeStore {
 
   /** Unknown values (a damaged state file, an old version's mode) are ignored. */
   set(value: unknown): void {
-    if (typeof value === 'string' && MODES.includes(value)) this.#current = value as ViewMode;
+    if (typeof value !== 'string' || !MODES.includes(value) || value === this.#current) return;
+    this.#current = value as ViewMode;
+    this.changes.notify('current');
   }
 }

@@ -4,6 +4,7 @@
 
 import { SvelteMap } from 'svelte/reactivity';
 import { failureText, type Backend } from './backend';
+import { ChangeFeed } from './change-feed';
 import { Commands } from './commands';
 import * as conflicts from './conflicts';
 import * as documents from './documents';
@@ -49,15 +50,76 @@ export interface PendingWrite {
   timer: ReturnType<typeof setTimeout>;
 }
 
+/** The fields whose changes the page's watchers follow. */
+export type WatchedField = 'folder' | 'tabs' | 'activeTabPath' | 'singleTabMode' | 'conflicts';
+
+/** The conflict map; every change of its size is reported to the store's watchers. */
+class ConflictMap extends SvelteMap<string, ConflictKind> {
+  feed: ChangeFeed<WatchedField> | undefined;
+
+  #reporting<T>(run: () => T): T {
+    const size = this.size;
+    const result = run();
+    if (this.size !== size) this.feed?.notify('conflicts');
+    return result;
+  }
+  override set(key: string, value: ConflictKind): this {
+    return this.#reporting(() => super.set(key, value));
+  }
+  override delete(key: string): boolean {
+    return this.#reporting(() => super.delete(key));
+  }
+  override clear(): void {
+    this.#reporting(() => super.clear());
+  }
+}
+
 export class WorkspaceStore {
-  folder = $state.raw<FolderScanResult | null>(null);
-  tabs = $state.raw<Tab[]>([]);
-  activeTabPath = $state<string | null>(null);
+  /** Reports changes of the watched fields, after the change. */
+  readonly changes = new ChangeFeed<WatchedField>();
+
+  #folder = $state.raw<FolderScanResult | null>(null);
+  #tabs = $state.raw<Tab[]>([]);
+  #activeTabPath = $state<string | null>(null);
+  #singleTabMode = $state(false);
+
+  get folder(): FolderScanResult | null {
+    return this.#folder;
+  }
+  set folder(value: FolderScanResult | null) {
+    if (value === this.#folder) return;
+    this.#folder = value;
+    this.changes.notify('folder');
+  }
+  get tabs(): Tab[] {
+    return this.#tabs;
+  }
+  set tabs(value: Tab[]) {
+    if (value === this.#tabs) return;
+    this.#tabs = value;
+    this.changes.notify('tabs');
+  }
+  get activeTabPath(): string | null {
+    return this.#activeTabPath;
+  }
+  set activeTabPath(value: string | null) {
+    if (value === this.#activeTabPath) return;
+    this.#activeTabPath = value;
+    this.changes.notify('activeTabPath');
+  }
+  get singleTabMode(): boolean {
+    return this.#singleTabMode;
+  }
+  set singleTabMode(value: boolean) {
+    if (value === this.#singleTabMode) return;
+    this.#singleTabMode = value;
+    this.changes.notify('singleTabMode');
+  }
+
   loadingFolder = $state(false);
   error = $state<string | null>(null);
   pendingGoto = $state.raw<PendingGoto | null>(null);
-  conflicts = new SvelteMap<string, ConflictKind>();
-  singleTabMode = $state(false);
+  readonly conflicts = new ConflictMap();
   statuses = $state.raw(new SvelteMap<string, GitStatusWord>());
   repoInfo = $state.raw<RepoInfo | null>(null);
   gitInProgress = $state<GitOp | null>(null);
@@ -78,6 +140,7 @@ export class WorkspaceStore {
     readonly prompts: Prompter,
   ) {
     this.cmd = new Commands(backend);
+    this.conflicts.feed = this.changes;
   }
 
   // ---- helpers shared by the operation modules ----
@@ -444,15 +507,23 @@ export class WorkspaceStore {
     return conflicts.overwriteFromBuffer(this, path);
   }
 
-  /** Runs `drainConflicts` whenever the active tab or the number of conflicts changes. */
+  /**
+   * Runs `drainConflicts` whenever the active tab or the number of conflicts changes. The
+   * run waits for the end of the current step, so an operation that selects a tab and then
+   * clears its conflict is seen whole.
+   */
   watchConflicts(): () => void {
-    return $effect.root(() => {
-      $effect(() => {
-        void this.activeTabPath;
-        void this.conflicts.size;
+    let queued = false;
+    const unsubscribe = this.changes.subscribe((field) => {
+      if ((field !== 'activeTabPath' && field !== 'conflicts') || queued) return;
+      queued = true;
+      queueMicrotask(() => {
+        queued = false;
         void this.drainConflicts();
       });
     });
+    queueMicrotask(() => void this.drainConflicts());
+    return unsubscribe;
   }
 
   // ---- drilldown ----
