@@ -15,14 +15,15 @@ namespace {
 Point intersectRect(const Node& n, Point p) {
   const double dx = p.x - n.x, dy = p.y - n.y;
   const double w = n.width / 2, h = n.height / 2;
-  if (dx == 0 && dy == 0) return {n.x, n.y};
+  // A point node (an empty boundary) is its own border.
+  if ((dx == 0 && dy == 0) || (w == 0 && h == 0)) return {n.x, n.y};
   double sx, sy;
-  if (std::abs(dy) * w > std::abs(dx) * h) {
+  if (dx == 0 || std::abs(dy) * w > std::abs(dx) * h) {
     sy = dy < 0 ? -h : h;
-    sx = dy < 0 ? -h * dx / dy : h * dx / dy;
+    sx = sy * dx / dy;
   } else {
     sx = dx < 0 ? -w : w;
-    sy = dx < 0 ? -w * dy / dx : w * dy / dx;
+    sy = sx * dy / dx;
   }
   return {n.x + sx, n.y + sy};
 }

@@ -16,8 +16,10 @@ namespace orvo::layout {
 
 namespace {
 
+// A run of nodes in the arena of the layer being sorted, with its barycenter.
 struct Entry {
-  std::vector<int> vs;
+  int start = 0;
+  int len = 0;
   double bc = 0;
   double weight = 0;
   bool hasBc = false;
@@ -25,13 +27,13 @@ struct Entry {
   int node = -1;
   int indegree = 0;
   bool merged = false;
-  bool done = false;
   std::vector<int> in;
   std::vector<int> out;
 };
 
 struct Sorted {
-  std::vector<int> vs;
+  int start = 0;
+  int len = 0;
   double bc = 0;
   double weight = 0;
   bool hasBc = false;
@@ -134,8 +136,9 @@ class Orderer {
     down_ = down;
     biasRight_ = biasRight;
     useBc_ = useBarycenters;
-    Sorted sorted = sortSubgraph(-1);
-    layer = std::move(sorted.vs);
+    arena_.clear();
+    const Sorted sorted = sortSubgraph(-1);
+    layer.assign(arena_.begin() + sorted.start, arena_.begin() + sorted.start + sorted.len);
     for (std::size_t k = 0; k < layer.size(); ++k) g_.nodes[layer[k]].order = static_cast<int>(k);
     if (useBarycenters) addConstraints(layer);
   }
@@ -151,13 +154,16 @@ class Orderer {
       e.i = static_cast<int>(k);
       e.node = v;
       if (g_.nodes[v].kind == NodeKind::Cluster) {
-        Sorted sub = sortSubgraph(v);
-        e.vs = std::move(sub.vs);
+        const Sorted sub = sortSubgraph(v);
+        e.start = sub.start;
+        e.len = sub.len;
         e.bc = sub.bc;
         e.weight = sub.weight;
         e.hasBc = sub.hasBc;
       } else {
-        e.vs.push_back(v);
+        e.start = static_cast<int>(arena_.size());
+        e.len = 1;
+        arena_.push_back(v);
         if (useBc_) {
           const auto& ns = neighbours(v);
           if (!ns.empty()) {
@@ -171,13 +177,15 @@ class Orderer {
       }
     }
     if (useBc_) resolveConflicts(entries);
-    Sorted result = sortEntries(entries);
-    if (c >= 0) {
-      const Cluster& cl = g_.clusters[g_.nodes[c].cluster];
-      const int bl = cl.left[rank_ - cl.minRank];
-      const int br = cl.right[rank_ - cl.minRank];
-      result.vs.insert(result.vs.begin(), bl);
-      result.vs.push_back(br);
+    const Cluster* cl = c >= 0 ? &g_.clusters[g_.nodes[c].cluster] : nullptr;
+    const int bl = cl ? cl->left[rank_ - cl->minRank] : -1;
+    const int br = cl ? cl->right[rank_ - cl->minRank] : -1;
+    Sorted result;
+    result.start = static_cast<int>(arena_.size());
+    if (cl) arena_.push_back(bl);
+    sortEntries(entries, result);
+    if (cl) {
+      arena_.push_back(br);
       if (useBc_ && !neighbours(bl).empty()) {
         const double sum = result.bc * result.weight + g_.nodes[neighbours(bl)[0]].order +
                            g_.nodes[neighbours(br)[0]].order;
@@ -186,16 +194,26 @@ class Orderer {
         result.hasBc = true;
       }
     }
+    result.len = static_cast<int>(arena_.size()) - result.start;
     return result;
   }
 
-  static void mergeEntries(Entry& target, Entry& source) {
+  void append(int start, int len) {
+    for (int k = 0; k < len; ++k) {
+      const int v = arena_[start + k];
+      arena_.push_back(v);
+    }
+  }
+
+  void mergeEntries(Entry& target, Entry& source) {
     double sum = 0, weight = 0;
     if (target.hasBc) sum += target.bc * target.weight, weight += target.weight;
     if (source.hasBc) sum += source.bc * source.weight, weight += source.weight;
-    std::vector<int> vs = std::move(source.vs);
-    vs.insert(vs.end(), target.vs.begin(), target.vs.end());
-    target.vs = std::move(vs);
+    const int start = static_cast<int>(arena_.size());
+    append(source.start, source.len);
+    append(target.start, target.len);
+    target.start = start;
+    target.len += source.len;
     target.hasBc = weight > 0;
     target.bc = weight > 0 ? sum / weight : 0;
     target.weight = weight;
@@ -229,7 +247,6 @@ class Orderer {
       const int k = sources.back();
       sources.pop_back();
       Entry& v = entries[k];
-      v.done = true;
       for (auto it = v.in.rbegin(); it != v.in.rend(); ++it) {
         Entry& u = entries[*it];
         if (u.merged) continue;
@@ -246,7 +263,8 @@ class Orderer {
         entries.end());
   }
 
-  Sorted sortEntries(std::vector<Entry>& entries) const {
+  // Sorts by barycenter; entries without one keep their index among the rest.
+  void sortEntries(std::vector<Entry>& entries, Sorted& out) {
     std::vector<Entry*> sortable, unsortable;
     for (Entry& e : entries) (e.hasBc ? sortable : unsortable).push_back(&e);
     std::sort(unsortable.begin(), unsortable.end(),
@@ -256,33 +274,31 @@ class Orderer {
       if (a->bc != b->bc) return a->bc < b->bc;
       return bias ? a->i > b->i : a->i < b->i;
     });
-    Sorted out;
     double sum = 0, weight = 0;
     std::size_t index = 0;
     auto consume = [&] {
       while (!unsortable.empty() && static_cast<std::size_t>(unsortable.back()->i) <= index) {
         const Entry* e = unsortable.back();
         unsortable.pop_back();
-        out.vs.insert(out.vs.end(), e->vs.begin(), e->vs.end());
+        append(e->start, e->len);
         ++index;
       }
     };
     consume();
     for (const Entry* e : sortable) {
-      index += e->vs.size();
-      out.vs.insert(out.vs.end(), e->vs.begin(), e->vs.end());
+      index += e->len;
+      append(e->start, e->len);
       sum += e->bc * e->weight;
       weight += e->weight;
       consume();
     }
     for (auto it = unsortable.rbegin(); it != unsortable.rend(); ++it)
-      out.vs.insert(out.vs.end(), (*it)->vs.begin(), (*it)->vs.end());
+      append((*it)->start, (*it)->len);
     if (weight > 0) {
       out.bc = sum / weight;
       out.weight = weight;
       out.hasBc = true;
     }
-    return out;
   }
 
   void clearConstraints() {
@@ -362,6 +378,7 @@ class Orderer {
   int layerStamp_ = 0;
   std::vector<std::vector<int>> kids_;
   std::vector<int> rootKids_;
+  std::vector<int> arena_;
   int rank_ = 0;
   bool down_ = false;
   bool biasRight_ = false;

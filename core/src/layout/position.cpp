@@ -202,25 +202,34 @@ class BrandesKoepf {
     for (const auto& layer : layering)
       for (std::size_t k = 1; k < layer.size(); ++k)
         edges.push_back({root_[layer[k - 1]], root_[layer[k]], separation(layer[k], layer[k - 1])});
-    std::vector<std::vector<int>> out(n_), in(n_);
-    std::vector<int> indeg(n_, 0);
-    for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
-      out[edges[e].u].push_back(e);
-      in[edges[e].v].push_back(e);
-      ++indeg[edges[e].v];
+    // Adjacency in compressed rows: outStart/inStart index into outEdges/inEdges.
+    std::vector<int> outStart(n_ + 1, 0), inStart(n_ + 1, 0);
+    for (const BlockEdge& e : edges) ++outStart[e.u + 1], ++inStart[e.v + 1];
+    for (int v = 0; v < n_; ++v) outStart[v + 1] += outStart[v], inStart[v + 1] += inStart[v];
+    std::vector<int> outEdges(edges.size()), inEdges(edges.size());
+    {
+      std::vector<int> outFill(outStart.begin(), outStart.end() - 1);
+      std::vector<int> inFill(inStart.begin(), inStart.end() - 1);
+      for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
+        outEdges[outFill[edges[e].u]++] = e;
+        inEdges[inFill[edges[e].v]++] = e;
+      }
     }
+    std::vector<int> indeg(n_, 0);
+    for (const BlockEdge& e : edges) ++indeg[e.v];
     std::vector<int> topo;
     for (const auto& layer : layering)
       for (int v : layer)
         if (root_[v] == v && indeg[v] == 0) topo.push_back(v);
     for (std::size_t i = 0; i < topo.size(); ++i)
-      for (int e : out[topo[i]])
-        if (--indeg[edges[e].v] == 0) topo.push_back(edges[e].v);
+      for (int k = outStart[topo[i]]; k < outStart[topo[i] + 1]; ++k)
+        if (--indeg[edges[outEdges[k]].v] == 0) topo.push_back(edges[outEdges[k]].v);
 
     std::vector<double> xs(n_, 0);
     for (int b : topo) {
       double x = 0;
-      for (int e : in[b]) x = std::max(x, xs[edges[e].u] + edges[e].sep);
+      for (int k = inStart[b]; k < inStart[b + 1]; ++k)
+        x = std::max(x, xs[edges[inEdges[k]].u] + edges[inEdges[k]].sep);
       xs[b] = x;
     }
     // Pull blocks towards their right neighbours where that is free, except the
@@ -229,7 +238,8 @@ class BrandesKoepf {
     for (auto it = topo.rbegin(); it != topo.rend(); ++it) {
       const int b = *it;
       double m = std::numeric_limits<double>::infinity();
-      for (int e : out[b]) m = std::min(m, xs[edges[e].v] - edges[e].sep);
+      for (int k = outStart[b]; k < outStart[b + 1]; ++k)
+        m = std::min(m, xs[edges[outEdges[k]].v] - edges[outEdges[k]].sep);
       if (m != std::numeric_limits<double>::infinity() && g_.nodes[b].kind != keep)
         xs[b] = std::max(xs[b], m);
     }

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout_check.h"
+#include "orvo/layout.h"
+
+namespace orvo {
+namespace {
+
+using namespace layout_check;
+
+// Builds models the way the parser would: elements in definition order, each
+// with the innermost open boundary as its parent.
+struct ModelBuilder {
+  DiagramModel m;
+  ModelBuilder& el(const std::string& id, std::optional<std::string> parent = std::nullopt,
+                   const std::string& type = "container", const std::string& name = "") {
+    DiagramElement e;
+    e.id = id;
+    e.type = type;
+    e.name = name.empty() ? "Element " + id : name;
+    e.parent = std::move(parent);
+    e.isBoundary = type == "boundary";
+    m.elementIndex[id] = m.elements.size();
+    m.elements.push_back(std::move(e));
+    return *this;
+  }
+  ModelBuilder& boundary(const std::string& id, std::optional<std::string> parent = std::nullopt) {
+    return el(id, std::move(parent), "boundary");
+  }
+  ModelBuilder& rel(const std::string& from, const std::string& to,
+                    const std::string& label = "uses", const std::string& technology = "") {
+    DiagramRelationship r;
+    r.from = from;
+    r.to = to;
+    r.label = label;
+    r.technology = technology;
+    m.relationships.push_back(r);
+    return *this;
+  }
+  ModelBuilder& direction(const std::string& d) {
+    m.direction = d;
+    return *this;
+  }
+};
+
+TEST(LayoutDiagram, PlacesATwoElementDiagramWithItsLabelOnTheEdge) {
+  const DiagramModel m = ModelBuilder().el("a").el("b").rel("a", "b", "reads/writes").m;
+  const DiagramLayout l = layoutDiagram(m);
+
+  ASSERT_EQ(l.nodes.size(), 2u);
+  ASSERT_EQ(l.measures.size(), 2u);
+  for (const char* id : {"a", "b"}) {
+    EXPECT_EQ(l.node(id)->width, l.measures.at(id).width);
+    EXPECT_EQ(l.node(id)->height, l.measures.at(id).height);
+  }
+  EXPECT_GT(l.node("b")->y, l.node("a")->y);
+  ASSERT_EQ(l.edges.size(), 1u);
+  const LayoutEdge& e = l.edges[0];
+  EXPECT_EQ(e.source, "a");
+  EXPECT_EQ(e.target, "b");
+  EXPECT_EQ(e.label, "reads/writes");
+  EXPECT_TRUE(routedBetween(l, e));
+  // The label box sits between the two boxes.
+  EXPECT_GT(labelBox(e).top, box(*l.node("a")).bottom);
+  EXPECT_LT(labelBox(e).bottom, box(*l.node("b")).top);
+  // The drawing starts at the margins and covers everything plus the margins.
+  EXPECT_DOUBLE_EQ(std::min(box(*l.node("a")).left, box(*l.node("b")).left), 28);
+  EXPECT_DOUBLE_EQ(box(*l.node("a")).top, 28);
+  EXPECT_DOUBLE_EQ(l.height, box(*l.node("b")).bottom + 28);
+}
+
+struct LabelCase {
+  const char* name;
+  std::string label;
+  std::string technology;
+  double width;
+  double height;
+};
+
+class LabelBoxTest : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelBoxTest, SizesTheLabelBoxFromLabelAndTechnology) {
+  const LabelCase& c = GetParam();
+  const DiagramLayout l =
+      layoutDiagram(ModelBuilder().el("a").el("b").rel("a", "b", c.label, c.technology).m);
+  ASSERT_EQ(l.edges.size(), 1u);
+  EXPECT_DOUBLE_EQ(l.edges[0].labelWidth, c.width);
+  EXPECT_EQ(l.edges[0].labelHeight, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabelBoxTest,
+    testing::Values(LabelCase{"LabelOnly", "reads/writes", "", 12 * 6.2 + 14, 18},
+                    LabelCase{"ShortTechnology", "reads/writes", "SQL", 12 * 6.2 + 14, 30},
+                    LabelCase{"LongLabelCapped", std::string(40, 'l'), "", 190, 18},
+                    LabelCase{"TechnologyOnly", "", "Kafka", 57.4, 30},
+                    LabelCase{"TechnologyWiderThanLabel", "a", "HTTPS/JSON", 12 * 6.2 + 14, 30},
+                    LabelCase{"EmptyLabel", "", "", 14, 18},
+                    LabelCase{"CyrillicCountsCharacters", "\u0447\u0438\u0442\u0430\u0435\u0442",
+                              "", 6 * 6.2 + 14, 18}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LayoutDiagram, RepeatedPairKeepsFirstPlaceWithLastLabelBox) {
+  const DiagramModel m = ModelBuilder()
+                             .el("a")
+                             .el("b")
+                             .el("c")
+                             .rel("a", "b", "x")
+                             .rel("b", "c", "y")
+                             .rel("a", "b", "longer label")
+                             .m;
+  const DiagramLayout l = layoutDiagram(m);
+  ASSERT_EQ(l.edges.size(), 2u);
+  EXPECT_EQ(l.edges[0].source, "a");
+  EXPECT_EQ(l.edges[0].target, "b");
+  EXPECT_DOUBLE_EQ(l.edges[0].labelWidth, 12 * 6.2 + 14);
+  EXPECT_EQ(l.edges[1].source, "b");
+  EXPECT_EQ(l.edges[1].target, "c");
+  EXPECT_EQ(l.edge("a", "b"), &l.edges[0]);
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+}
+
+TEST(LayoutDiagram, SkipsRelationshipsWithUndefinedEnds) {
+  const DiagramLayout l =
+      layoutDiagram(ModelBuilder().el("a").rel("a", "ghost").rel("ghost", "a").m);
+  EXPECT_TRUE(l.edges.empty());
+  EXPECT_TRUE(std::isfinite(l.width));
+  EXPECT_DOUBLE_EQ(l.width, l.node("a")->width + 56);
+}
+
+TEST(LayoutDiagram, ModelWithoutNodesHasNoUsableSize) {
+  const DiagramLayout l = layoutDiagram(ModelBuilder().rel("a", "b").m);
+  EXPECT_TRUE(std::isnan(l.width));
+  EXPECT_TRUE(std::isnan(l.height));
+  EXPECT_TRUE(l.nodes.empty());
+  EXPECT_TRUE(l.edges.empty());
+}
+
+TEST(LayoutDiagram, SelfLoopRunsBesideItsNode) {
+  const DiagramModel m =
+      ModelBuilder().el("a").el("b").rel("a", "a", "self").rel("a", "b").rel("b", "a").m;
+  const DiagramLayout l = layoutDiagram(m);
+  const LayoutEdge* loop = l.edge("a", "a");
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(routedBetween(l, *loop));
+  const Rect a = box(*l.node("a"));
+  // Label box beside the node, at its height, not over it or over anything else.
+  EXPECT_GE(labelBox(*loop).left, a.right);
+  EXPECT_GT(loop->labelCentre->y, a.top);
+  EXPECT_LT(loop->labelCentre->y, a.bottom);
+  EXPECT_FALSE(overlap(labelBox(*loop), box(*l.node("b"))));
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+}
+
+TEST(LayoutDiagram, CyclesKeepEveryEdgeRunningFromSourceToTarget) {
+  const DiagramModel m =
+      ModelBuilder().el("a").el("b").el("c").rel("a", "b").rel("b", "c").rel("c", "a").m;
+  const DiagramLayout l = layoutDiagram(m);
+  ASSERT_EQ(l.edges.size(), 3u);
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+}
+
+struct DirectionCase {
+  const char* direction;
+  // Centre coordinate that must grow along the chain a -> b -> c, and its sign.
+  bool alongX;
+  int sign;
+};
+
+class DirectionTest : public testing::TestWithParam<DirectionCase> {};
+
+TEST_P(DirectionTest, LayersFollowTheDirection) {
+  const DirectionCase& c = GetParam();
+  auto chain = [&](int length) {
+    ModelBuilder b;
+    b.direction(c.direction);
+    static const char* const kIds[] = {"n0", "n1", "n2", "n3"};
+    for (int i = 0; i < length; ++i) {
+      b.el(kIds[i]);
+      if (i > 0) b.rel(kIds[i - 1], kIds[i]);
+    }
+    return layoutDiagram(b.m);
+  };
+  const DiagramLayout l = chain(3);
+  auto along = [&](const char* id) { return c.sign * (c.alongX ? l.node(id)->x : l.node(id)->y); };
+  EXPECT_LT(along("n0"), along("n1"));
+  EXPECT_LT(along("n1"), along("n2"));
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+  // Another layer makes the drawing longer along the direction only.
+  const DiagramLayout longer = chain(4);
+  if (c.alongX) {
+    EXPECT_GT(longer.width, l.width);
+    EXPECT_DOUBLE_EQ(longer.height, l.height);
+  } else {
+    EXPECT_GT(longer.height, l.height);
+    EXPECT_DOUBLE_EQ(longer.width, l.width);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, DirectionTest,
+                         testing::Values(DirectionCase{"TB", false, 1},
+                                         DirectionCase{"BT", false, -1},
+                                         DirectionCase{"LR", true, 1},
+                                         DirectionCase{"RL", true, -1}),
+                         [](const auto& info) { return std::string(info.param.direction); });
+
+TEST(LayoutDiagram, FramesEncloseTheirMembersAndNestedFrames) {
+  const DiagramModel m = ModelBuilder()
+                             .el("user", std::nullopt, "person")
+                             .boundary("outer")
+                             .el("api", "outer")
+                             .boundary("inner", "outer")
+                             .el("db", "inner", "database")
+                             .el("cache", "inner")
+                             .el("mail", std::nullopt, "external_system")
+                             .rel("user", "api")
+                             .rel("api", "db", "reads", "SQL")
+                             .rel("api", "cache")
+                             .rel("cache", "mail")
+                             .rel("user", "db")
+                             .m;
+  const DiagramLayout l = layoutDiagram(m);
+  const Rect outer = box(*l.node("outer")), inner = box(*l.node("inner"));
+  for (const char* id : {"api", "db", "cache"})
+    EXPECT_TRUE(encloses(outer, box(*l.node(id)))) << id;
+  for (const char* id : {"db", "cache"}) EXPECT_TRUE(encloses(inner, box(*l.node(id)))) << id;
+  EXPECT_TRUE(encloses(outer, inner));
+  for (const char* id : {"user", "mail"}) EXPECT_FALSE(overlap(outer, box(*l.node(id)))) << id;
+  EXPECT_FALSE(overlap(inner, box(*l.node("api"))));
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+}
+
+TEST(LayoutDiagram, EmptyBoundaryIsAPointNodeEdgesMayReach) {
+  const DiagramModel m = ModelBuilder().el("a").boundary("empty").rel("a", "empty").m;
+  const DiagramLayout l = layoutDiagram(m);
+  const LayoutNode* empty = l.node("empty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->width, 0);
+  EXPECT_EQ(empty->height, 0);
+  EXPECT_GT(empty->y, l.node("a")->y);
+  ASSERT_EQ(l.edges.size(), 1u);
+  EXPECT_TRUE(routedBetween(l, l.edges[0]));
+  EXPECT_TRUE(samePoint(l.edges[0].points.back(), {empty->x, empty->y}));
+}
+
+struct FailureCase {
+  const char* name;
+  DiagramModel model;
+  const char* mentions;
+};
+
+class LayoutFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(LayoutFailureTest, ThrowsLayoutError) {
+  try {
+    layoutDiagram(GetParam().model);
+    FAIL() << "no LayoutError";
+  } catch (const LayoutError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().mentions), std::string::npos) << e.what();
+  }
+}
+
+DiagramModel parentCycle() {
+  ModelBuilder b;
+  b.boundary("b1", "b2").boundary("b2", "b1").el("x", "b2");
+  return b.m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutFailureTest,
+    testing::Values(FailureCase{"EdgeToBoundaryWithMembers",
+                                ModelBuilder().el("a").boundary("b").el("c", "b").rel("a", "b").m,
+                                "\"b\""},
+                    FailureCase{"EdgeFromBoundaryWithMembers",
+                                ModelBuilder().el("a").boundary("b").el("c", "b").rel("b", "a").m,
+                                "\"b\""},
+                    FailureCase{"EdgeFromMemberToItsBoundary",
+                                ModelBuilder().boundary("b").el("c", "b").rel("c", "b").m, "\"b\""},
+                    FailureCase{"SelfLoopOnBoundaryWithMembers",
+                                ModelBuilder().boundary("b").el("c", "b").rel("b", "b").m, "\"b\""},
+                    FailureCase{"ParentCycle", parentCycle(), "cycle"},
+                    FailureCase{"BoundaryInsideItself",
+                                ModelBuilder().boundary("b", "b").el("c", "b").m, "\"b\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvo
