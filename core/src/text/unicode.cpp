@@ -95,10 +95,24 @@ std::string_view trim_js_space(std::string_view s) {
     if (!is_js_space(next_code_point(s, next))) break;
     begin = next;
   }
-  std::size_t end = begin;  // end of the last non-space code point
-  for (std::size_t pos = begin; pos < s.size();) {
-    const char32_t c = next_code_point(s, pos);
-    if (!is_js_space(c)) end = pos;
+  // Walk back from the end one code point at a time. A sequence found backwards
+  // decodes the same as forwards, since a lead byte is never a continuation byte.
+  std::size_t end = s.size();
+  while (end > begin) {
+    const auto last = static_cast<unsigned char>(s[end - 1]);
+    if (last < 0x80) {
+      if (!is_js_space(last)) break;
+      --end;
+      continue;
+    }
+    std::size_t start = end - 1;
+    while (start > begin && end - start < 4 &&
+           (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+      --start;
+    std::size_t pos = start;
+    const char32_t c = decode(s, pos);
+    if (c == kInvalid || pos != end || !is_js_space(c)) break;
+    end = start;
   }
   return s.substr(begin, end - begin);
 }
