@@ -1,0 +1,199 @@
+#include "cli/render_cli.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orvo/layout.h"
+#include "orvo/parser.h"
+#include "orvo/render.h"
+#include "support/temp_dir.h"
+
+namespace orvo {
+namespace {
+
+struct CliRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+CliRun run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  auto* oldOut = std::cout.rdbuf(out.rdbuf());
+  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+  const int code = run_render_cli(args);
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  return {code, out.str(), err.str()};
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Rgb {
+  int r, g, b;
+  // Compositing may round a channel either way.
+  bool operator==(const Rgb& o) const {
+    return std::abs(r - o.r) <= 2 && std::abs(g - o.g) <= 2 && std::abs(b - o.b) <= 2;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// Decodes a PNG through cairo and reads single pixels of it.
+class Png {
+ public:
+  explicit Png(const std::string& path)
+      : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Png() { cairo_surface_destroy(surface_); }
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  Rgb at(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    std::uint32_t px;
+    std::memcpy(&px, row + x * 4, 4);
+    return {static_cast<int>((px >> 16) & 0xff), static_cast<int>((px >> 8) & 0xff),
+            static_cast<int>(px & 0xff)};
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+constexpr const char* kDiagram =
+    "title Shop\n"
+    "person user \"Customer\"\n"
+    "container api \"API\" \"Go\"\n"
+    "user -> api \"uses\" \"HTTPS\"\n";
+
+class RenderCli : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  std::string input = dir.write("shop.c4", kDiagram).string();
+  std::string out(const std::string& name) const { return (dir.path() / name).string(); }
+};
+
+TEST_F(RenderCli, SvgToStdoutAndToFileIsTheRenderedDocument) {
+  const DiagramModel model = parseDiagram(kDiagram);
+  const std::string expected = renderDiagramSvg(model, layoutDiagram(model));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{input}, {input, "-o", "-"}, {"-o", "-", input}}) {
+    const CliRun r = run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+  }
+  const CliRun r = run({input, "-o", out("shop.svg")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(slurp(out("shop.svg")), expected);
+}
+
+TEST_F(RenderCli, PngIsTwicePixelsOverGreyWithTheBoxesDrawn) {
+  const DiagramModel model = parseDiagram(kDiagram);
+  const DiagramLayout layout = layoutDiagram(model);
+  for (const char* name : {"shop.png", "SHOP.PNG"}) {
+    const CliRun r = run({input, "-o", out(name)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Png png(out(name));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.width(), 2 * static_cast<int>(std::ceil(layout.width)));
+    EXPECT_EQ(png.height(), 2 * (static_cast<int>(std::ceil(layout.height)) + 36));
+    EXPECT_EQ(png.at(0, 0), (Rgb{0xdd, 0xdd, 0xdd}));
+    EXPECT_EQ(png.at(png.width() - 1, png.height() - 1), (Rgb{0xdd, 0xdd, 0xdd}));
+    // Just inside the left edge of the container box, on its middle line.
+    const LayoutNode& api = layout.nodes.at("api");
+    const int x = static_cast<int>(2 * (api.x - api.width / 2 + 6));
+    const int y = static_cast<int>(2 * (api.y + 36));
+    EXPECT_EQ(png.at(x, y), (Rgb{0x43, 0x8d, 0xd5}));
+  }
+}
+
+TEST_F(RenderCli, EmptyDiagramUsesTheFallbackSize) {
+  const std::string empty = dir.write("empty.c4", "# nothing yet\n").string();
+  ASSERT_EQ(run({empty, "-o", out("e.png")}).code, 0);
+  Png png(out("e.png"));
+  ASSERT_TRUE(png.ok());
+  EXPECT_EQ(png.width(), 1600);
+  EXPECT_EQ(png.height(), 1272);
+  EXPECT_EQ(png.at(800, 600), (Rgb{0xdd, 0xdd, 0xdd}));
+
+  ASSERT_EQ(run({empty, "-o", out("e.pdf")}).code, 0);
+  const std::string pdf = slurp(out("e.pdf"));
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 800 636 ]"), std::string::npos);
+}
+
+TEST_F(RenderCli, PdfPageIsTheDocumentSizeInPoints) {
+  const DiagramModel model = parseDiagram(kDiagram);
+  const DiagramLayout layout = layoutDiagram(model);
+  ASSERT_EQ(run({input, "-o", out("shop.pdf")}).code, 0);
+  const std::string pdf = slurp(out("shop.pdf"));
+  const std::string mediaBox = "/MediaBox [ 0 0 " + std::to_string(int(std::ceil(layout.width))) +
+                               " " + std::to_string(int(std::ceil(layout.height)) + 36) + " ]";
+  EXPECT_NE(pdf.find(mediaBox), std::string::npos) << mediaBox;
+  EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+}
+
+TEST_F(RenderCli, FailuresAndUsage) {
+  const std::string bad =
+      dir.write("bad.c4",
+                "boundary b \"B\" {\n  container c \"C\"\n}\nperson p \"P\"\np -> b \"x\"\n")
+          .string();
+  const std::string missing = out("missing.c4");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    bool usageOnStdout;
+  } cases[] = {
+      {"LayoutFailure", {bad, "-o", out("bad.png")}, 1, false},
+      {"MissingInput", {missing}, 1, false},
+      {"UnwritableOutput", {input, "-o", out("no/such/dir/x.svg")}, 1, false},
+      {"NoArguments", {}, 2, false},
+      {"TwoInputs", {input, input}, 2, false},
+      {"DanglingOutputOption", {input, "-o"}, 2, false},
+      {"UnknownOption", {input, "--dpi", "3"}, 2, false},
+      {"Help", {"--help"}, 0, true},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.name;
+    if (c.usageOnStdout) {
+      EXPECT_EQ(r.out.rfind("usage: orvo render", 0), 0u) << c.name;
+    } else {
+      EXPECT_EQ(r.out, "") << c.name;
+      EXPECT_FALSE(r.err.empty()) << c.name;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(out("bad.png")));
+  // The layout's own error text, alone on its line.
+  try {
+    const DiagramModel model = parseDiagram(slurp(bad));
+    layoutDiagram(model);
+    FAIL() << "layout accepted an edge to a boundary with members";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(run({bad}).err, std::string(e.what()) + "\n");
+  }
+  EXPECT_NE(run({missing}).err.find(missing), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvo
