@@ -86,8 +86,15 @@ export const DEFAULT_STATE: AppState = {
   window: null,
 };
 
+/** The key of a path in the fake file system: the OS resolves "." and ".." segments. */
 function norm(path: string): string {
-  const p = path.replace(/\\/g, '/');
+  const out: string[] = [];
+  for (const seg of path.replace(/\\/g, '/').split('/')) {
+    if (seg === '.') continue;
+    if (seg === '..' && out.length > 1) out.pop();
+    else out.push(seg);
+  }
+  const p = out.join('/');
   return p.length > 1 && p.endsWith('/') ? p.slice(0, -1) : p;
 }
 

@@ -1,0 +1,165 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { at, harness, openWorkspace, type Harness } from './testing/harness';
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+const files = {
+  'context.c4': 'title Context\n',
+  'sys/context.c4': 'title Sys\n',
+  'sys/api.c4': 'title Api\n',
+  'shared/db.c4': 'title Db\n',
+};
+
+async function showing(rel: string, singleTab: boolean): Promise<Harness> {
+  const h = harness(files);
+  await openWorkspace(h, rel);
+  if (singleTab) h.workspace.enableSingleTabMode();
+  return h;
+}
+
+describe('following a drilldown link', () => {
+  it.each([
+    ['sys/context.c4', 'api.c4', at('sys/api.c4'), 'api'],
+    ['sys/context.c4', '../shared/db.c4', at('sys/../shared/db.c4'), 'db'],
+    ['sys/context.c4', '..\\shared\\db.c4', at('sys/../shared/db.c4'), 'db'],
+  ])('from %s, %s opens %s named %s', async (from, target, path, name) => {
+    const h = await showing(from, false);
+    await h.workspace.followDrillLink(h.workspace.active!, target);
+    expect(h.workspace.active).toMatchObject({ path, name, preview: false });
+    expect(h.workspace.findTab(at(from))).toBeDefined();
+  });
+
+  it('refuses a target outside the workspace and opens nothing', async () => {
+    const h = await showing('context.c4', false);
+    h.backend.seed({ 'C:/outside.c4': 'x' });
+    await h.workspace.followDrillLink(h.workspace.active!, '../../outside.c4');
+    expect(h.workspace.error).toBe('Drilldown out of workspace: ../../outside.c4');
+    expect(h.workspace.tabs).toHaveLength(1);
+    expect(h.backend.callsOf('file_read')).toHaveLength(1);
+  });
+
+  it.each([false, true])(
+    'a missing target shows the read failure and changes no tab (single-tab %s)',
+    async (single) => {
+      const h = await showing('context.c4', single);
+      const before = h.workspace.tabs;
+      await h.workspace.followDrillLink(h.workspace.active!, 'nope.c4');
+      expect(h.workspace.error).toBe(
+        `io error reading ${at('nope.c4')}: No such file or directory (os error 2)`,
+      );
+      expect(h.workspace.tabs).toBe(before);
+    },
+  );
+});
+
+describe('drilldown in normal mode', () => {
+  it('selects and pins a target open as a preview, keeping the clicked tab open', async () => {
+    const h = await showing('context.c4', false);
+    await h.workspace.openFile(at('sys/api.c4'), 'api');
+    h.workspace.selectTab(at('context.c4'));
+    await h.workspace.drilldown(at('sys/api.c4'), 'api');
+    expect(h.workspace.tabs.map((t) => [t.path, t.preview])).toEqual([
+      [at('context.c4'), false],
+      [at('sys/api.c4'), false],
+    ]);
+    expect(h.workspace.activeTabPath).toBe(at('sys/api.c4'));
+    expect(h.workspace.active?.history).toEqual([]);
+  });
+
+  it('Esc changes nothing', async () => {
+    const h = await showing('context.c4', false);
+    await h.workspace.drilldown(at('sys/api.c4'), 'api');
+    const before = h.workspace.tabs;
+    h.workspace.drillUp();
+    expect(h.workspace.tabs).toBe(before);
+  });
+});
+
+describe('drilldown in single-tab mode', () => {
+  it('A to B to C, then Esc twice shows A with the text it had when left; a third Esc does nothing', async () => {
+    const h = await showing('context.c4', true);
+    const ws = h.workspace;
+    ws.updateSource(at('context.c4'), 'title Context edited\n');
+    await ws.drilldown(at('sys/context.c4'), 'context');
+    await ws.drilldown(at('sys/api.c4'), 'api');
+    expect(ws.tabs).toHaveLength(1);
+    expect(ws.active?.history.map((e) => e.path)).toEqual([at('context.c4'), at('sys/context.c4')]);
+
+    ws.drillUp();
+    expect(ws.active).toMatchObject({ path: at('sys/context.c4'), source: 'title Sys\n' });
+    ws.drillUp();
+    expect(ws.active).toMatchObject({
+      path: at('context.c4'),
+      source: 'title Context edited\n',
+      savedSource: 'title Context edited\n',
+      history: [],
+    });
+    expect(ws.activeTabPath).toBe(at('context.c4'));
+    const bottom = ws.tabs;
+    ws.drillUp();
+    expect(ws.tabs).toBe(bottom);
+
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(h.backend.callsOf('file_write')).toEqual([]);
+  });
+
+  it('Esc does not read the disk, and a file changed meanwhile conflicts on the next check', async () => {
+    const h = await showing('context.c4', true);
+    await h.workspace.drilldown(at('sys/api.c4'), 'api');
+    h.backend.writeOutside(at('context.c4'), 'changed');
+    const reads = h.backend.callsOf('file_read').length;
+    h.workspace.drillUp();
+    expect(h.backend.callsOf('file_read').length).toBe(reads);
+    expect(h.workspace.active?.source).toBe('title Context\n');
+    await h.workspace.checkExternalChanges();
+    expect(h.workspace.conflicts.get(at('context.c4'))).toBe('modified');
+  });
+
+  it('drilling back and forth grows the history one entry per step; a link to the shown file does nothing', async () => {
+    const h = await showing('context.c4', true);
+    const ws = h.workspace;
+    await ws.drilldown(at('sys/api.c4'), 'api');
+    await ws.drilldown(at('context.c4'), 'context');
+    await ws.drilldown(at('sys/api.c4'), 'api');
+    const tabs = ws.tabs;
+    await ws.drilldown('C:\\ws\\sys\\api.c4', 'api');
+    expect(ws.tabs).toBe(tabs);
+    expect(ws.active?.history).toHaveLength(3);
+  });
+
+  it('the drilled tab takes a fresh read, drops the conflict of its path and keeps the other fields', async () => {
+    const h = await showing('context.c4', true);
+    h.workspace.conflicts.set(at('sys/api.c4'), 'modified');
+    await h.workspace.drilldown(at('sys/api.c4'), 'api');
+    expect(h.workspace.active).toMatchObject({
+      name: 'api',
+      source: 'title Api\n',
+      mtime: h.backend.mtime(at('sys/api.c4')),
+      resetSignal: 0,
+      preview: false,
+    });
+    expect(h.workspace.conflicts.size).toBe(0);
+  });
+
+  it.each([
+    [
+      'enabling',
+      (h: Harness) => (h.workspace.disableSingleTabMode(), h.workspace.enableSingleTabMode()),
+    ],
+    ['disabling', (h: Harness) => h.workspace.disableSingleTabMode()],
+    ['opening from the tree', (h: Harness) => h.workspace.openFile(at('shared/db.c4'), 'db')],
+  ])('%s empties the history', async (_case, act) => {
+    const h = await showing('context.c4', true);
+    await h.workspace.drilldown(at('sys/api.c4'), 'api');
+    await act(h);
+    expect(h.workspace.active?.history).toEqual([]);
+  });
+
+  it('does nothing without an active tab', async () => {
+    const h = harness(files);
+    await openWorkspace(h);
+    await h.workspace.drilldown(at('sys/api.c4'), 'api');
+    expect(h.workspace.tabs).toEqual([]);
+  });
+});
