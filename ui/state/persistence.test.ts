@@ -186,16 +186,19 @@ describe('workspace restore', () => {
       ['a'],
       'a',
     ],
-  ])('%s', async (_case, record, tabs, active) => {
-    const h = harness({ 'a.c4': 'A', 'c.c4': 'C' });
-    h.backend.state = { folder_path: ROOT, ...record };
-    await start(h);
-    expect(h.workspace.tabs.map((t) => `${t.name}${t.preview ? '*' : ''}`)).toEqual(tabs);
-    expect(h.workspace.activeTabPath).toBe(at(`${active}.c4`));
-    expect(h.workspace.active?.mtime).toBe(h.backend.mtime(at(`${active}.c4`)));
-    expect(h.workspace.singleTabMode).toBe(record.single_tab_mode ?? false);
-    expect(h.backend.watched).toBe(ROOT);
-  });
+  ] as [string, Partial<AppState>, string[], string][])(
+    '%s',
+    async (_case, record, tabs, active) => {
+      const h = harness({ 'a.c4': 'A', 'c.c4': 'C' });
+      h.backend.state = { folder_path: ROOT, ...record };
+      await start(h);
+      expect(h.workspace.tabs.map((t) => `${t.name}${t.preview ? '*' : ''}`)).toEqual(tabs);
+      expect(h.workspace.activeTabPath).toBe(at(`${active}.c4`));
+      expect(h.workspace.active?.mtime).toBe(h.backend.mtime(at(`${active}.c4`)));
+      expect(h.workspace.singleTabMode).toBe(record.single_tab_mode ?? false);
+      expect(h.backend.watched).toBe(ROOT);
+    },
+  );
 
   it('a saved folder that is gone opens no workspace, shows no message, and the next save forgets it', async () => {
     const h = harness();
