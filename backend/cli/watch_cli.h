@@ -1,0 +1,12 @@
+// `orvo watch FOLDER`: the file watcher without a window. Prints each batch of
+// "workspace:fs-change" as one JSON line until SIGINT or SIGTERM.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+int run_watch_cli(const std::vector<std::string>& args);
+
+}  // namespace orvo

@@ -1,0 +1,177 @@
+#include "fs/folder_scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "fs/fs_error.h"
+#include "search/unicode_text.h"
+
+namespace orvo {
+
+int list_directory(const std::string& path, bool skip_bad_entries, std::vector<DirEntry>& out) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  int failure = 0;
+  while (true) {
+    errno = 0;
+    const dirent* ent = ::readdir(dir);
+    if (ent == nullptr) {
+      if (errno != 0 && !skip_bad_entries) failure = errno;
+      break;
+    }
+    const char* name = ent->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    DirEntry::Type type = DirEntry::Type::File;
+    switch (ent->d_type) {
+      case DT_DIR:
+        type = DirEntry::Type::Directory;
+        break;
+      case DT_LNK:
+        type = DirEntry::Type::Link;
+        break;
+      case DT_UNKNOWN: {
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          if (skip_bad_entries) continue;
+          failure = errno;
+          break;
+        }
+        type = S_ISDIR(st.st_mode)   ? DirEntry::Type::Directory
+               : S_ISLNK(st.st_mode) ? DirEntry::Type::Link
+                                     : DirEntry::Type::File;
+        break;
+      }
+      default:
+        type = DirEntry::Type::File;
+    }
+    if (failure != 0) break;
+    out.push_back(DirEntry{name, type});
+  }
+  ::closedir(dir);
+  return failure;
+}
+
+std::string join_path(const std::string& base, const std::string& name) {
+  if (!base.empty() && base.back() == '/') return base + name;
+  return base + "/" + name;
+}
+
+namespace {
+
+struct ScanEntry {
+  std::string key;  // lower-cased display name, the sort key
+  std::string raw;
+  std::string display;
+  bool is_dir;
+};
+
+class Scanner {
+ public:
+  explicit Scanner(const std::string& root)
+      : root_(root), root_display_(forward_slashes(utf8_lossy(root))) {}
+
+  bool truncated = false;
+
+  // `dir` is the folder's path as built; `rel` its display relative path ("" for the root).
+  std::vector<TreeEntry> scan_dir(const std::string& dir, const std::string& rel, int depth) {
+    std::vector<TreeEntry> result;
+    if (depth > MAX_SCAN_DEPTH) {
+      truncated = true;
+      return result;
+    }
+    listing_.clear();
+    if (int err = list_directory(dir, false, listing_); err != 0) throw FsError::io_errno(dir, err);
+
+    std::vector<ScanEntry> entries;
+    entries.reserve(listing_.size());
+    for (DirEntry& e : listing_) {
+      // Hidden entries, links and files other than .c4 never appear; dropping them before
+      // sorting keeps the relative order of the rest.
+      if (e.name[0] == '.' || e.type == DirEntry::Type::Link) continue;
+      const bool is_dir = e.type == DirEntry::Type::Directory;
+      if (!is_dir && !has_c4_extension(e.name)) continue;
+      std::string display = utf8_lossy(e.name);
+      std::string key = unicode_lower(display);
+      entries.push_back(ScanEntry{std::move(key), std::move(e.name), std::move(display), is_dir});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ScanEntry& a, const ScanEntry& b) { return a.key < b.key; });
+
+    result.reserve(entries.size());
+    for (const ScanEntry& e : entries) {
+      if (!e.is_dir) continue;
+      TreeEntry d;
+      d.kind = TreeEntry::Kind::Directory;
+      d.relative_path = child_rel(rel, e.display);
+      d.children = scan_dir(join_path(dir, e.raw), d.relative_path, depth + 1);
+      d.name = e.display;
+      result.push_back(std::move(d));
+    }
+    for (const ScanEntry& e : entries) {
+      if (e.is_dir) continue;
+      TreeEntry f;
+      f.kind = TreeEntry::Kind::File;
+      f.name = e.display.substr(0, e.display.size() - 3);
+      f.relative_path = child_rel(rel, e.display);
+      f.absolute_path = join_path(root_display_, f.relative_path);
+      result.push_back(std::move(f));
+    }
+    return result;
+  }
+
+ private:
+  static bool has_c4_extension(const std::string& name) {
+    const std::size_t n = name.size();
+    return n >= 3 && name[n - 3] == '.' && name[n - 2] == 'c' && name[n - 1] == '4';
+  }
+
+  static std::string child_rel(const std::string& rel, const std::string& display) {
+    return forward_slashes(rel.empty() ? display : rel + "/" + display);
+  }
+
+  const std::string& root_;
+  std::string root_display_;
+  std::vector<DirEntry> listing_;  // reused; consumed before recursing
+};
+
+// The last component of the path, or the whole path when it has none ("/", "..").
+std::string root_name(const std::string& path) {
+  std::string p = forward_slashes(path);
+  // Trailing separators and "." components do not count.
+  while (true) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p.size() >= 2 && p.compare(p.size() - 2, 2, "/.") == 0) {
+      p.resize(p.size() - 2);
+      if (p.empty()) p = "/";
+      continue;
+    }
+    break;
+  }
+  const std::size_t slash = p.rfind('/');
+  std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return forward_slashes(utf8_lossy(path));
+  return utf8_lossy(last);
+}
+
+}  // namespace
+
+FolderScanResult folder_scan(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw FsError::not_a_directory(forward_slashes(utf8_lossy(path)));
+  }
+  FolderScanResult result;
+  result.root = forward_slashes(utf8_lossy(path));
+  result.tree.kind = TreeEntry::Kind::Directory;
+  result.tree.name = root_name(path);
+  Scanner scanner(path);
+  result.tree.children = scanner.scan_dir(path, "", 0);
+  result.truncated = scanner.truncated;
+  return result;
+}
+
+}  // namespace orvo

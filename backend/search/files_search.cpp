@@ -1,0 +1,214 @@
+#include "search/files_search.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "fs/folder_scan.h"
+#include "fs/fs_error.h"
+#include "search/unicode_text.h"
+
+namespace orvo {
+
+std::string search_preview(std::string_view line) {
+  const std::string_view trimmed = trim_end_white_space(line);
+  const std::size_t cut = scalar_prefix_bytes(trimmed, PREVIEW_MAX_CHARS);
+  if (cut == trimmed.size()) return std::string(trimmed);
+  std::string preview(trimmed.substr(0, cut));
+  preview += "\xE2\x80\xA6";
+  return preview;
+}
+
+namespace {
+
+// Reads a regular file whole. Pipes and devices are refused so that a stray one named *.c4
+// cannot block the search.
+bool read_regular_file(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (true) {
+      if (got == out.size()) out.resize(out.size() + 4096);  // the file grew
+      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+class Searcher {
+ public:
+  Searcher(const std::string& root, std::string needle, bool case_sensitive)
+      : root_display_(forward_slashes(utf8_lossy(root))),
+        needle_(std::move(needle)),
+        case_sensitive_(case_sensitive),
+        // Lines never hold a line feed; a carriage return only stays inside a line when it is
+        // not before a line feed, which the whole-text search cannot tell.
+        needle_has_newline_(needle_.find('\n') != std::string::npos),
+        needle_has_cr_(needle_.find('\r') != std::string::npos) {}
+
+  std::vector<SearchHit> hits;
+
+  void search_dir(const std::string& dir, const std::string& rel, int level) {
+    if (level > MAX_SEARCH_DEPTH || full()) return;
+    std::vector<DirEntry> listing;
+    if (int err = list_directory(dir, true, listing); err != 0) throw FsError::io_errno(dir, err);
+    for (const DirEntry& e : listing) {
+      if (full()) return;
+      if (e.name[0] == '.') continue;
+      if (e.type == DirEntry::Type::Link) continue;
+      const std::string child_rel =
+          rel.empty() ? utf8_lossy(e.name) : rel + "/" + utf8_lossy(e.name);
+      if (e.type == DirEntry::Type::Directory) {
+        search_dir(join_path(dir, e.name), child_rel, level + 1);
+      } else if (has_c4_extension(e.name)) {
+        search_file(join_path(dir, e.name), child_rel);
+      }
+    }
+  }
+
+ private:
+  bool full() const { return hits.size() >= MAX_SEARCH_HITS; }
+
+  static bool has_c4_extension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot != 0 &&
+           name.compare(dot + 1, std::string::npos, "c4") == 0;
+  }
+
+  void search_file(const std::string& path, const std::string& rel) {
+    if (needle_has_newline_) return;
+    if (!read_regular_file(path, text_)) return;
+    const bool ascii = is_ascii(text_);
+    if (!ascii && !is_valid_utf8(text_)) return;
+    if (needle_has_cr_) {
+      search_lines(path, rel);
+    } else if (case_sensitive_) {
+      search_whole(path, rel, text_);
+    } else if (ascii) {
+      // ASCII lower-casing keeps every byte where it is, so the lower-cased copy can be
+      // searched whole and the previews taken from the original.
+      lowered_ = text_;
+      ascii_lower_in_place(lowered_);
+      search_whole(path, rel, lowered_);
+    } else {
+      search_lines(path, rel);
+    }
+  }
+
+  // Searches `compared` (the text itself or a same-length lower-cased copy) as a whole,
+  // then locates each hit's line.
+  void search_whole(const std::string& path, const std::string& rel, const std::string& compared) {
+    const char* base = compared.data();
+    const std::size_t size = compared.size();
+    std::size_t pos = 0;         // where the search goes on
+    std::size_t line_start = 0;  // start of the line holding `pos`
+    std::uint32_t line_no = 1;
+    while (pos <= size && !full()) {
+      const void* found = ::memmem(base + pos, size - pos, needle_.data(), needle_.size());
+      if (found == nullptr) return;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+      // Advance line by line up to the match.
+      while (true) {
+        const void* nl = std::memchr(base + line_start, '\n', at - line_start);
+        if (nl == nullptr) break;
+        line_start = static_cast<std::size_t>(static_cast<const char*>(nl) - base) + 1;
+        ++line_no;
+      }
+      const void* nl = std::memchr(base + at, '\n', size - at);
+      const std::size_t line_end =
+          nl == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(nl) - base);
+      add_hit(path, rel, line_no,
+              count_scalars(std::string_view(base + line_start, at - line_start)),
+              line_text(line_start, line_end));
+      if (nl == nullptr) return;
+      line_start = line_end + 1;
+      ++line_no;
+      pos = line_start;
+    }
+  }
+
+  // Line by line, lower-casing each line on its own (final sigma depends on the line).
+  void search_lines(const std::string& path, const std::string& rel) {
+    const std::size_t size = text_.size();
+    std::size_t start = 0;
+    std::uint32_t line_no = 1;
+    while (!full()) {
+      const void* nl = std::memchr(text_.data() + start, '\n', size - start);
+      const std::size_t end =
+          nl == nullptr ? size
+                        : static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
+      const std::string_view line = line_text(start, end);
+      std::string_view compared = line;
+      if (!case_sensitive_) {
+        lowered_ = unicode_lower(line);
+        compared = lowered_;
+      }
+      const std::size_t at = compared.find(needle_);
+      if (at != std::string_view::npos) {
+        add_hit(path, rel, line_no, count_scalars(compared.substr(0, at)), line);
+      }
+      if (nl == nullptr) return;
+      start = end + 1;
+      ++line_no;
+    }
+  }
+
+  // The line from `start` to its line feed at `end`, without a carriage return before it.
+  std::string_view line_text(std::size_t start, std::size_t end) const {
+    if (end < text_.size() && end > start && text_[end - 1] == '\r') --end;
+    return std::string_view(text_.data() + start, end - start);
+  }
+
+  void add_hit(const std::string& path, const std::string& rel, std::uint32_t line,
+               std::size_t chars_before, std::string_view line_text) {
+    SearchHit hit;
+    hit.path = forward_slashes(utf8_lossy(path));
+    hit.relative_path = forward_slashes(rel);
+    hit.line = line;
+    hit.column = static_cast<std::uint32_t>(chars_before + 1);
+    hit.preview = search_preview(line_text);
+    hits.push_back(std::move(hit));
+  }
+
+  std::string root_display_;
+  std::string needle_;
+  bool case_sensitive_;
+  bool needle_has_newline_;
+  bool needle_has_cr_;
+  std::string text_;     // the current file, reused
+  std::string lowered_;  // its lower-cased copy, reused
+};
+
+}  // namespace
+
+std::vector<SearchHit> files_search(const std::string& root, const std::string& query,
+                                    bool case_sensitive) {
+  if (query.empty()) return {};
+  struct stat st;
+  if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw FsError::not_a_directory(forward_slashes(utf8_lossy(root)));
+  }
+  Searcher searcher(root, case_sensitive ? query : unicode_lower(query), case_sensitive);
+  searcher.search_dir(root, "", 0);
+  return std::move(searcher.hits);
+}
+
+}  // namespace orvo

@@ -1,0 +1,315 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "commands/workspace_commands.h"
+#include "state/app_state.h"
+#include "state/state_file.h"
+#include "support/command_call.h"
+#include "support/temp_dir.h"
+
+namespace orvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const char* kDefaultFile = R"({
+  "folder_path": null,
+  "open_tabs": [],
+  "active_tab_path": null,
+  "theme": "light",
+  "view_mode": "split",
+  "single_tab_mode": false,
+  "sidebar_width": 256.0,
+  "split_ratio": 0.5,
+  "window": null
+})";
+
+TEST(StateSave, WritesTheDefaultStateByteExact) {
+  TempDir dir;
+  const fs::path file = dir / "config/state.json";
+  save_state(file, AppState{});
+  EXPECT_EQ(read_file(file), kDefaultFile);
+  EXPECT_FALSE(fs::exists(dir / "config/state.json.tmp"));
+}
+
+TEST(StateSave, WritesTabsWindowAndEscapesByteExact) {
+  TempDir dir;
+  const fs::path file = dir / "state.json";
+  AppState s;
+  s.folder_path = "C:/ws/\xC3\xA9t\xC3\xA9";
+  s.open_tabs = {{"C:/ws/a.c4", "a", false}, {"C:/ws/q\"b\\.c4", "tab\x01\n", true}};
+  s.active_tab_path = "C:/ws/a.c4";
+  s.theme = "dark";
+  s.view_mode = "code";
+  s.single_tab_mode = true;
+  s.sidebar_width = 300;
+  s.split_ratio = 0.3;
+  s.window = WindowState{-8, 2147483647, 1280, 4294967295u, true};
+  save_state(file, s);
+  EXPECT_EQ(read_file(file), R"({
+  "folder_path": "C:/ws/)"
+                             "\xC3\xA9t\xC3\xA9"
+                             R"(",
+  "open_tabs": [
+    {
+      "path": "C:/ws/a.c4",
+      "name": "a",
+      "preview": false
+    },
+    {
+      "path": "C:/ws/q\"b\\.c4",
+      "name": "tab\u0001\n",
+      "preview": true
+    }
+  ],
+  "active_tab_path": "C:/ws/a.c4",
+  "theme": "dark",
+  "view_mode": "code",
+  "single_tab_mode": true,
+  "sidebar_width": 300.0,
+  "split_ratio": 0.3,
+  "window": {
+    "x": -8,
+    "y": 2147483647,
+    "width": 1280,
+    "height": 4294967295,
+    "maximized": true
+  }
+})");
+  std::ostringstream warnings;
+  EXPECT_EQ(load_state(file, warnings), s);
+  EXPECT_EQ(warnings.str(), "");
+}
+
+struct NumberCase {
+  double value;
+  const char* text;
+};
+
+class StateNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(StateNumber, IsShortestRoundTripWithPointZeroForWholeValues) {
+  EXPECT_EQ(format_state_number(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateNumber,
+                         ::testing::Values(NumberCase{256, "256.0"}, NumberCase{0.5, "0.5"},
+                                           NumberCase{0, "0.0"}, NumberCase{-0.0, "-0.0"},
+                                           NumberCase{-12.25, "-12.25"},
+                                           NumberCase{0.1 + 0.2, "0.30000000000000004"},
+                                           NumberCase{1.0 / 3, "0.3333333333333333"},
+                                           NumberCase{1e15, "1000000000000000.0"},
+                                           NumberCase{1e16, "1e16"}, NumberCase{1.5e17, "1.5e17"},
+                                           NumberCase{0.0001, "0.0001"},
+                                           NumberCase{0.00001, "0.00001"}, NumberCase{1e-6, "1e-6"},
+                                           NumberCase{2.5e-7, "2.5e-7"}, NumberCase{1e300, "1e300"},
+                                           NumberCase{123456.789, "123456.789"}));
+
+struct LoadCase {
+  const char* label;
+  std::string content;
+  bool warns;
+  AppState expected;
+};
+
+AppState with(std::function<void(AppState&)> f) {
+  AppState s;
+  f(s);
+  return s;
+}
+
+class StateLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(StateLoad, FallsBackToDefaultsPerKeyOrWhole) {
+  TempDir dir;
+  const fs::path file = dir.write("state.json", GetParam().content);
+  std::ostringstream warnings;
+  EXPECT_EQ(load_state(file, warnings), GetParam().expected);
+  const std::string prefix = "warning: ignoring unreadable state file " + file.string() + ": ";
+  if (GetParam().warns) {
+    EXPECT_EQ(warnings.str().rfind(prefix, 0), 0u) << warnings.str();
+    EXPECT_GT(warnings.str().size(), prefix.size() + 1);
+    EXPECT_EQ(warnings.str().back(), '\n');
+  } else {
+    EXPECT_EQ(warnings.str(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateLoad,
+    ::testing::Values(
+        LoadCase{"empty_object", "{}", false, AppState{}},
+        LoadCase{"one_key", R"({"theme":"dark"})", false,
+                 with([](AppState& s) { s.theme = "dark"; })},
+        LoadCase{"unknown_keys_ignored", R"({"future":{"x":1},"split_ratio":1,"window":null})",
+                 false, with([](AppState& s) { s.split_ratio = 1; })},
+        LoadCase{"window_without_maximized", R"({"window":{"x":-1,"y":2,"width":3,"height":4}})",
+                 false, with([](AppState& s) {
+                   s.window = WindowState{-1, 2, 3, 4, false};
+                 })},
+        LoadCase{"tab_without_preview", R"({"open_tabs":[{"path":"/a.c4","name":"a","x":1}]})",
+                 false, with([](AppState& s) {
+                   s.open_tabs = {{"/a.c4", "a", false}};
+                 })},
+        LoadCase{"window_without_height", R"({"theme":"dark","window":{"x":1,"y":2,"width":3}})",
+                 true, AppState{}},
+        LoadCase{"tab_without_name", R"({"open_tabs":[{"path":"/a.c4"}]})", true, AppState{}},
+        LoadCase{"fractional_x", R"({"window":{"x":1.5,"y":2,"width":3,"height":4}})", true,
+                 AppState{}},
+        LoadCase{"negative_width", R"({"window":{"x":1,"y":2,"width":-3,"height":4}})", true,
+                 AppState{}},
+        LoadCase{"x_out_of_range", R"({"window":{"x":2147483648,"y":2,"width":3,"height":4}})",
+                 true, AppState{}},
+        LoadCase{"theme_not_string", R"({"theme":1})", true, AppState{}},
+        LoadCase{"null_tabs", R"({"open_tabs":null})", true, AppState{}},
+        LoadCase{"not_json", "{\"theme\": ", true, AppState{}},
+        LoadCase{"not_an_object", "[]", true, AppState{}},
+        LoadCase{"empty_file", "", true, AppState{}}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.label); });
+
+TEST(StateLoadFailure, MissingFileIsTheFirstStart) {
+  TempDir dir;
+  std::ostringstream warnings;
+  EXPECT_EQ(load_state(dir / "config/state.json", warnings), AppState{});
+  EXPECT_EQ(warnings.str(), "");
+}
+
+TEST(StateLoadFailure, RejectsAFileThatCannotBeRead) {
+  TempDir dir;
+  const fs::path bad = dir.write("bad/state.json", "{\"theme\":\"\xFF\"}");
+  const fs::path folder = dir.mkdir("folder/state.json");
+  struct Case {
+    fs::path file;
+    std::string cause;
+  };
+  for (const Case& c : {Case{bad, "stream did not contain valid UTF-8"},
+                        Case{folder, "Is a directory (os error 21)"}}) {
+    std::ostringstream warnings;
+    try {
+      load_state(c.file, warnings);
+      ADD_FAILURE() << "no error for " << c.file;
+    } catch (const StateFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "read state file " + c.file.string() + ": " + c.cause);
+    }
+  }
+}
+
+TEST(StateSaveFailure, ReportsTheStepAndKeepsTheOldFile) {
+  TempDir dir;
+  // The state file's name is taken by a folder that is not empty: the rename must fail.
+  const fs::path blocked = dir.mkdir("locked/state.json");
+  dir.write("locked/state.json/keep", "");
+  try {
+    save_state(blocked, AppState{});
+    ADD_FAILURE() << "rename over a folder succeeded";
+  } catch (const StateFileError& e) {
+    const fs::path tmp = dir / "locked/state.json.tmp";
+    EXPECT_EQ(
+        std::string(e.what()).rfind("rename " + tmp.string() + " -> " + blocked.string() + ": ", 0),
+        0u)
+        << e.what();
+  }
+  EXPECT_TRUE(fs::is_directory(blocked));
+
+  const fs::path under_file = dir.write("plain", "") / "config" / "state.json";
+  try {
+    save_state(under_file, AppState{});
+    ADD_FAILURE() << "saved below a file";
+  } catch (const StateFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "ensure parent dir " + under_file.parent_path().string() + ": ", 0),
+              0u)
+        << e.what();
+  }
+
+  AppState bad;
+  bad.theme = "\xFF";
+  const fs::path file = dir / "ok/state.json";
+  save_state(file, AppState{});
+  try {
+    save_state(file, bad);
+    ADD_FAILURE() << "invalid UTF-8 serialized";
+  } catch (const StateFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("serialize state: ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(read_file(file), kDefaultFile);
+}
+
+class StateCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.paths.config_dir = dir.path() / "config";
+    h.paths.state_file = h.paths.config_dir / "state.json";
+  }
+  Json call(const std::string& name, const Json& args) {
+    return h.call(workspace_commands(), name, args);
+  }
+  TempDir dir;
+  testing::CommandHarness h;
+};
+
+TEST_F(StateCommands, SaveThenLoadRoundTripsAndDropsUnknownKeys) {
+  EXPECT_EQ(call("state_load", Json::object()).dump(),
+            R"({"folder_path":null,"open_tabs":[],"active_tab_path":null,"theme":"light",)"
+            R"("view_mode":"split","single_tab_mode":false,"sidebar_width":256.0,)"
+            R"("split_ratio":0.5,"window":null})");
+  const Json state = Json::parse(
+      R"({"future":true,"folder_path":"/ws","open_tabs":[{"path":"/ws/a.c4","name":"a"}],)"
+      R"("sidebar_width":300,"window":{"x":-5,"y":0,"width":800,"height":600}})");
+  EXPECT_TRUE(call("state_save", Json{{"state", state}}).is_null());
+  const std::string text = read_file(h.paths.state_file);
+  EXPECT_EQ(text.find("future"), std::string::npos);
+  EXPECT_NE(text.find("\"sidebar_width\": 300.0,"), std::string::npos);
+  EXPECT_EQ(call("state_load", nullptr).dump(),
+            R"({"folder_path":"/ws","open_tabs":[{"path":"/ws/a.c4","name":"a","preview":false}],)"
+            R"("active_tab_path":null,"theme":"light","view_mode":"split","single_tab_mode":false,)"
+            R"("sidebar_width":300.0,"split_ratio":0.5,)"
+            R"("window":{"x":-5,"y":0,"width":800,"height":600,"maximized":false}})");
+}
+
+TEST_F(StateCommands, SaveRecreatesADeletedConfigFolder) {
+  call("state_save", Json{{"state", Json::object()}});
+  fs::remove_all(h.paths.config_dir);
+  call("state_save", Json{{"state", Json{{"theme", "dark"}}}});
+  EXPECT_EQ(call("state_load", Json::object())["theme"], "dark");
+}
+
+TEST_F(StateCommands, RefusesWrongTypesBeforeWriting) {
+  const char* bad_states[] = {
+      R"({"window":{"x":1.5,"y":0,"width":1,"height":1}})",
+      R"({"window":{"x":0,"y":0,"width":-1,"height":1}})",
+      R"({"theme":7})",
+      R"({"open_tabs":[{"path":"/a.c4"}]})",
+      R"({"sidebar_width":"wide"})",
+      R"("state")",
+  };
+  for (const char* bad : bad_states) {
+    try {
+      call("state_save", Json{{"state", Json::parse(bad)}});
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const CommandError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("invalid args `state` for command `state_save`: ", 0),
+                0u)
+          << e.what();
+    }
+  }
+  EXPECT_THROW(call("state_save", Json::object()), CommandError);
+  EXPECT_FALSE(fs::exists(h.paths.config_dir));
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,95 @@
+#include "watcher/watcher.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "search/unicode_text.h"
+
+namespace orvo {
+
+void write_to_stderr(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+const char* fs_change_kind(ChangeKind kind) {
+  switch (kind) {
+    case ChangeKind::Create:
+    case ChangeKind::Modify:
+      return "modify";
+    case ChangeKind::ModifyName:
+      return "rename";
+    case ChangeKind::Remove:
+      return "remove";
+    case ChangeKind::ModifyMetadata:
+    case ChangeKind::Access:
+    case ChangeKind::Other:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+Json fs_change_payload(const std::vector<ChangeEvent>& events) {
+  Json payload = Json::array();
+  for (const ChangeEvent& ev : events) {
+    const char* kind = fs_change_kind(ev.kind);
+    if (kind == nullptr) continue;
+    for (const std::string& path : ev.paths) {
+      Json item = Json::object();
+      item["path"] = forward_slashes(utf8_lossy(path));
+      item["kind"] = kind;
+      payload.push_back(std::move(item));
+    }
+  }
+  return payload;
+}
+
+namespace {
+
+NotifierHandler make_handler(EventEmitter emit, DiagnosticSink diagnostics) {
+  NotifierHandler handler;
+  handler.on_errors = [diagnostics](const std::vector<std::string>& errors) {
+    for (const std::string& e : errors) diagnostics("watcher error: " + e);
+  };
+  handler.on_events = [emit = std::move(emit),
+                       diagnostics](const std::vector<ChangeEvent>& events) {
+    Json payload = fs_change_payload(events);
+    if (payload.empty()) return;
+    try {
+      emit(FS_CHANGE_EVENT, payload);
+    } catch (const std::exception& e) {
+      diagnostics(std::string("watcher emit failed: ") + e.what());
+    }
+  };
+  return handler;
+}
+
+}  // namespace
+
+void watcher_start(WatcherState& state, const std::string& path, EventEmitter emit,
+                   DiagnosticSink diagnostics) {
+  watcher_stop(state);
+  std::unique_ptr<Notifier> notifier;
+  try {
+    notifier = make_notifier(DEBOUNCE_TIMEOUT, make_handler(std::move(emit), diagnostics));
+  } catch (const NotifierError& e) {
+    throw WatcherError(std::string("watcher init failed: ") + e.what());
+  }
+  state.with_slot([&](std::unique_ptr<Notifier>& slot) {
+    slot.reset();
+    slot = std::move(notifier);
+    try {
+      slot->watch(path);
+    } catch (const NotifierError& e) {
+      throw WatcherError("watcher watch(" + path + ") failed: " + e.what());
+    }
+  });
+}
+
+void watcher_stop(WatcherState& state) {
+  std::unique_ptr<Notifier> old =
+      state.with_slot([](std::unique_ptr<Notifier>& slot) { return std::move(slot); });
+  old.reset();
+}
+
+}  // namespace orvo

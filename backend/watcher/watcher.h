@@ -1,0 +1,41 @@
+// watcher_start / watcher_stop: one recursive, debounced notifier on the workspace folder,
+// reporting batches as "workspace:fs-change".
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "commands/command.h"
+#include "watcher/notifier.h"
+#include "watcher/watcher_state.h"
+
+namespace orvo {
+
+constexpr std::chrono::milliseconds DEBOUNCE_TIMEOUT{200};
+inline constexpr const char* FS_CHANGE_EVENT = "workspace:fs-change";
+
+// "watcher init failed: …" or "watcher watch(…) failed: …".
+struct WatcherError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Receives the diagnostic lines ("watcher error: …", "watcher emit failed: …").
+using DiagnosticSink = std::function<void(const std::string& line)>;
+void write_to_stderr(const std::string& line);
+
+// The event kind for the UI, or nullptr for changes it is not told about.
+const char* fs_change_kind(ChangeKind kind);
+
+// The payload for a batch: {path, kind} per kept path, in order; may be empty.
+Json fs_change_payload(const std::vector<ChangeEvent>& events);
+
+// Stops the current notifier and watches `path` with a new one whose batches go to `emit`.
+// Throws WatcherError; after a failed watch the new notifier stays in the slot, idle.
+void watcher_start(WatcherState& state, const std::string& path, EventEmitter emit,
+                   DiagnosticSink diagnostics = write_to_stderr);
+// Drops the current notifier, if any, without waiting for its thread.
+void watcher_stop(WatcherState& state);
+
+}  // namespace orvo
