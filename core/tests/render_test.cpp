@@ -50,6 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{0.1 + 0.2, "0.30000000000000004", "0.3"},
         NumberCase{1.0 / 3.0, "0.3333333333333333", "0.3"},
         NumberCase{123.456789012345, "123.456789012345", "123.5"},
+        NumberCase{1234.5678901234567, "1234.5678901234567", "1234.6"},
+        // Neighbours of a power of two, where the gap below is half the gap above
+        NumberCase{std::nextafter(1024.0, 0.0), "1023.9999999999999", "1024.0"},
+        NumberCase{std::nextafter(1024.0, 2048.0), "1024.0000000000002", "1024.0"},
+        NumberCase{0.0010000000000000002, "0.0010000000000000002", "0.0"},
+        NumberCase{0.00841, "0.00841", "0.0"},
+        NumberCase{9.5367431640625e-7, "0.00000095367431640625", "0.0"},
         NumberCase{99.95, "99.95", "100.0"},  // 99.9500000000000028 rounds up with a carry
         NumberCase{1e-7, "0.0000001", "0.0"}, NumberCase{1.5e-10, "0.00000000015", "0.0"},
         NumberCase{1e21, "1000000000000000000000", "1000000000000000000000.0"},

@@ -1,0 +1,84 @@
+// The keystroke path of the diagram view, step by step and whole, on generated
+// diagrams of 10 to 1000 elements (gen_c4.py N 1; ORVO_GEN_C4 overrides its path).
+// BM_PipelineModule is the same work as one render call of the WebAssembly module
+// (with the model JSON), the native side of bench/wasm-vs-native.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "orvo/layout.h"
+#include "orvo/model_json.h"
+#include "orvo/parser.h"
+#include "orvo/render.h"
+
+namespace {
+
+const std::string& diagramText(int elements) {
+  static std::map<int, std::string> cache;
+  if (auto it = cache.find(elements); it != cache.end()) return it->second;
+  const char* env = std::getenv("ORVO_GEN_C4");
+  const std::string generator = env != nullptr ? env : "/work/shared/bench/gen_c4.py";
+  const std::string command = "python3 " + generator + " " + std::to_string(elements) + " 1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  if (::pclose(pipe) != 0 || text.empty()) throw std::runtime_error("failed: " + command);
+  return cache.emplace(elements, std::move(text)).first->second;
+}
+
+void BM_PipelineParse(benchmark::State& state) {
+  const std::string& text = diagramText(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(orvo::parseDiagram(text));
+}
+
+void BM_PipelineLayout(benchmark::State& state) {
+  const orvo::DiagramModel model =
+      orvo::parseDiagram(diagramText(static_cast<int>(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(orvo::layoutDiagram(model));
+}
+
+void BM_PipelineRender(benchmark::State& state) {
+  const orvo::DiagramModel model =
+      orvo::parseDiagram(diagramText(static_cast<int>(state.range(0))));
+  const orvo::DiagramLayout layout = orvo::layoutDiagram(model);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string svg = orvo::renderDiagramSvg(model, layout);
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.counters["svg_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_Pipeline(benchmark::State& state) {
+  const std::string& text = diagramText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const orvo::DiagramModel model = orvo::parseDiagram(text);
+    benchmark::DoNotOptimize(orvo::renderDiagramSvg(model, orvo::layoutDiagram(model)));
+  }
+}
+
+void BM_PipelineModule(benchmark::State& state) {
+  const std::string& text = diagramText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const orvo::DiagramModel model = orvo::parseDiagram(text);
+    benchmark::DoNotOptimize(orvo::modelToJson(model));
+    benchmark::DoNotOptimize(orvo::renderDiagramSvg(model, orvo::layoutDiagram(model)));
+  }
+}
+
+#define PIPELINE_SIZES ->Arg(10)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)
+BENCHMARK(BM_PipelineParse) PIPELINE_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PipelineLayout) PIPELINE_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineRender) PIPELINE_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pipeline) PIPELINE_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineModule) PIPELINE_SIZES->Unit(benchmark::kMillisecond);
+
+}  // namespace
