@@ -18,9 +18,6 @@ function testableTab(ws: WorkspaceStore, path: string): Tab | undefined {
 /** Compares the disk time of one open document with the time its buffer was read or written at. */
 async function testPath(ws: WorkspaceStore, path: string): Promise<void> {
   if (!testableTab(ws, path)) return;
-  // Our own write of this path may be under way; its new time is the one to compare with.
-  const flushing = ws.flushesInFlight.get(path);
-  if (flushing) await flushing;
   let disk: number | null;
   try {
     disk = await ws.cmd.fileStat(path);

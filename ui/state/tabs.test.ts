@@ -226,6 +226,39 @@ describe('single-tab mode', () => {
   });
 });
 
+describe('the single-tab toggle', () => {
+  it.each([
+    ['three tabs, confirmed', 3, true, true, 'c'],
+    ['three tabs, cancelled', 3, false, false, 'a b c'],
+  ])('with %s', async (_case, count, confirm, on, expected) => {
+    const h = harness(files);
+    await openWorkspace(h, ...['a.c4', 'b.c4', 'c.c4'].slice(0, count));
+    const toggling = h.workspace.toggleSingleTabMode();
+    await settle();
+    expect(h.prompts.current).toMatchObject({
+      title: 'Switch to single-tab mode',
+      message: 'All inactive tabs will be closed. Continue?',
+      okLabel: 'Continue',
+      cancelLabel: 'Cancel',
+      kind: 'warning',
+    });
+    h.prompts.current!.resolve(confirm);
+    await toggling;
+    expect(h.workspace.singleTabMode).toBe(on);
+    expect(shown(h)).toBe(expected);
+  });
+
+  it('switches on without asking with one tab, and off without asking', async () => {
+    const h = harness(files);
+    await openWorkspace(h, 'a.c4');
+    await h.workspace.toggleSingleTabMode();
+    expect(h.workspace.singleTabMode).toBe(true);
+    await h.workspace.toggleSingleTabMode();
+    expect(h.workspace.singleTabMode).toBe(false);
+    expect(h.prompts.current).toBeNull();
+  });
+});
+
 describe('openFileAt', () => {
   it('of the active file only sets the jump request', async () => {
     const h = harness(files);

@@ -137,3 +137,25 @@ export function disableSingleTabMode(ws: WorkspaceStore): void {
   if (active) ws.tabs = ws.tabs.map((t) => (t === active ? { ...t, history: [] } : t));
   ws.singleTabMode = false;
 }
+
+/**
+ * The single-tab toggle of the tab bar: switching on with more than one tab open closes
+ * the others, so the user is asked first.
+ */
+export async function toggleSingleTabMode(ws: WorkspaceStore): Promise<void> {
+  if (ws.singleTabMode) {
+    disableSingleTabMode(ws);
+    return;
+  }
+  if (ws.tabs.length > 1) {
+    const ok = await ws.prompts.prompt({
+      title: 'Switch to single-tab mode',
+      message: 'All inactive tabs will be closed. Continue?',
+      okLabel: 'Continue',
+      cancelLabel: 'Cancel',
+      kind: 'warning',
+    });
+    if (!ok) return;
+  }
+  enableSingleTabMode(ws);
+}

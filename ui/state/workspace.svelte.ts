@@ -219,8 +219,6 @@ export class WorkspaceStore {
       this.error = 'Folder scan failed: ' + failureText(e);
       return;
     }
-    // A scan that returns after the workspace was closed or replaced must not bring it back.
-    if (this.folder?.root !== folder.root) return;
     this.folder = result;
     void this.refreshStatuses();
   }
@@ -457,6 +455,9 @@ export class WorkspaceStore {
   }
   disableSingleTabMode() {
     tabs.disableSingleTabMode(this);
+  }
+  toggleSingleTabMode() {
+    return tabs.toggleSingleTabMode(this);
   }
   updateSource(path: string, text: string) {
     documents.updateSource(this, path, text);
