@@ -11,7 +11,8 @@ namespace orvo {
 
 struct DiagramElement {
   std::string id;
-  std::string type;  // person, software_system, external_system, container, component, database, boundary
+  // person, software_system, external_system, container, component, database or boundary
+  std::string type;
   std::string name;
   std::string technology;
   std::string description;

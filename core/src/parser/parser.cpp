@@ -48,11 +48,10 @@ bool isSpaceAt(string_view s, std::size_t i) { return i < s.size() && skipSpace(
 
 // Whether `.` fails somewhere in the text (\r, U+2028 or U+2029; \n never reaches here).
 bool hasLineTerminator(string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b == '\r' || b == '\n') return true;
-    // U+2028 and U+2029 are E2 80 A8 / E2 80 A9; E2 is never a continuation byte.
-    if (b == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+  if (s.find('\r') != npos) return true;
+  // U+2028 and U+2029 are E2 80 A8 / E2 80 A9; E2 is never a continuation byte.
+  for (std::size_t i = s.find('\xE2'); i != npos; i = s.find('\xE2', i + 1)) {
+    if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
         (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xA8)
       return true;
   }
@@ -160,10 +159,10 @@ class Parser {
   void parseLine(string_view raw, int lineNo) {
     // Comment removal: a # outside double quotes ends the content.
     bool inQuotes = false;
-    for (std::size_t i = raw.find_first_of("\"#"); i != npos; i = raw.find_first_of("\"#", i + 1)) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '"') {
         inQuotes = !inQuotes;
-      } else if (!inQuotes) {
+      } else if (raw[i] == '#' && !inQuotes) {
         raw = raw.substr(0, i);
         break;
       }
