@@ -50,7 +50,8 @@ class Orderer {
         entryStamp_(n_, 0),
         entryIdx_(n_, 0),
         prevStamp_(n_, 0),
-        prevChild_(n_, -1) {}
+        prevChild_(n_, -1),
+        order_(n_, 0) {}
 
   void run() {
     initOrder();
@@ -102,7 +103,7 @@ class Orderer {
         stack.pop_back();
         if (visited[v]) continue;
         visited[v] = 1;
-        g_.nodes[v].order = static_cast<int>(g_.layers[g_.nodes[v].rank].size());
+        order_[v] = static_cast<int>(g_.layers[g_.nodes[v].rank].size());
         g_.layers[g_.nodes[v].rank].push_back(v);
         const auto& next = g_.succs[v];
         for (auto it = next.rbegin(); it != next.rend(); ++it)
@@ -139,7 +140,7 @@ class Orderer {
     arena_.clear();
     const Sorted sorted = sortSubgraph(-1);
     layer.assign(arena_.begin() + sorted.start, arena_.begin() + sorted.start + sorted.len);
-    for (std::size_t k = 0; k < layer.size(); ++k) g_.nodes[layer[k]].order = static_cast<int>(k);
+    for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
     if (useBarycenters) addConstraints(layer);
   }
 
@@ -168,7 +169,7 @@ class Orderer {
           const auto& ns = neighbours(v);
           if (!ns.empty()) {
             double sum = 0;
-            for (int u : ns) sum += g_.nodes[u].order;
+            for (int u : ns) sum += order_[u];
             e.weight = static_cast<double>(ns.size());
             e.bc = sum / e.weight;
             e.hasBc = true;
@@ -187,8 +188,8 @@ class Orderer {
     if (cl) {
       arena_.push_back(br);
       if (useBc_ && !neighbours(bl).empty()) {
-        const double sum = result.bc * result.weight + g_.nodes[neighbours(bl)[0]].order +
-                           g_.nodes[neighbours(br)[0]].order;
+        const double sum =
+            result.bc * result.weight + order_[neighbours(bl)[0]] + order_[neighbours(br)[0]];
         result.weight += 2;
         result.bc = sum / result.weight;
         result.hasBc = true;
@@ -348,7 +349,7 @@ class Orderer {
       southSeq.clear();
       for (int v : north) {
         tmp.clear();
-        for (int w : g_.succs[v]) tmp.push_back(g_.nodes[w].order);
+        for (int w : g_.succs[v]) tmp.push_back(order_[w]);
         std::sort(tmp.begin(), tmp.end());
         southSeq.insert(southSeq.end(), tmp.begin(), tmp.end());
       }
@@ -391,6 +392,7 @@ class Orderer {
   int entryCur_ = 0;
   std::vector<int> prevStamp_, prevChild_;
   int prevCur_ = 0;
+  std::vector<int> order_;  // position in its layer; compact for the hot loops
 };
 
 }  // namespace

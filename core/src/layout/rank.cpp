@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <queue>
 
 #include "layout/layout_graph.h"
@@ -13,10 +14,14 @@ namespace orvo::layout {
 
 namespace {
 
+// Each swap costs a pass over the graph; the swaps share this budget of steps.
+constexpr long long kSimplexBudget = 4'000'000;
+
 struct RankEdge {
   int v;
   int w;
   int minlen;
+  long long weight;
 };
 
 // Ranks every sink 0 and every other node as high as its out-edges allow.
@@ -46,8 +51,8 @@ void longestPath(int nodeCount, const std::vector<RankEdge>& edges, std::vector<
 // Grows a tree of tight edges from `start`; whenever it cannot grow, shifts the
 // whole tree by the smallest slack of an edge leaving it. Tree ranks are kept
 // relative to a running shift so that a shift costs nothing.
-void feasibleTightTree(int nodeCount, int start, const std::vector<RankEdge>& edges,
-                       std::vector<int>& rank) {
+std::vector<char> feasibleTightTree(int nodeCount, int start, const std::vector<RankEdge>& edges,
+                                    std::vector<int>& rank) {
   std::vector<std::vector<int>> incident(nodeCount);
   for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
     incident[edges[e].v].push_back(e);
@@ -71,6 +76,7 @@ void feasibleTightTree(int nodeCount, int start, const std::vector<RankEdge>& ed
         headIn.push({stored[v] - rank[re.v] - re.minlen, e});
     }
   };
+  std::vector<char> treeEdge(edges.size(), 0);
   join(start);
   int treeSize = 1;
   while (treeSize < nodeCount) {
@@ -85,16 +91,156 @@ void feasibleTightTree(int nodeCount, int start, const std::vector<RankEdge>& ed
     if (tailSlack <= headSlack) {
       shift += tailSlack;  // move the tree down onto the edge's head
       newcomer = edges[tailIn.top().second].w;
+      treeEdge[tailIn.top().second] = 1;
     } else {
       shift -= headSlack;  // move the tree up onto the edge's tail
       newcomer = edges[headIn.top().second].v;
+      treeEdge[headIn.top().second] = 1;
     }
     join(newcomer);
     ++treeSize;
   }
   for (int v = 0; v < nodeCount; ++v)
     if (inTree[v]) rank[v] = static_cast<int>(stored[v] + shift);
+  return treeEdge;
 }
+
+// Network simplex (Gansner, Koutsofios, North and Vo) from a feasible tight tree:
+// while a tree edge has a negative cut value, swap it for the non-tree edge of
+// least slack that reconnects the two halves. Each swap shortens the weighted
+// edge length; the number of swaps is capped so that huge graphs stay quick,
+// and stopping early still leaves a valid ranking.
+class NetworkSimplex {
+ public:
+  NetworkSimplex(int nodeCount, int root, const std::vector<RankEdge>& edges,
+                 std::vector<char> tree, std::vector<int>& rank)
+      : n_(nodeCount),
+        root_(root),
+        edges_(edges),
+        tree_(std::move(tree)),
+        rank_(rank),
+        incident_(nodeCount),
+        parentEdge_(nodeCount, -1),
+        low_(nodeCount, 0),
+        lim_(nodeCount, 0),
+        cut_(edges.size(), 0) {
+    for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
+      incident_[edges[e].v].push_back(e);
+      incident_[edges[e].w].push_back(e);
+    }
+  }
+
+  void run(int maxSwaps) {
+    initLowLim();
+    initCutValues();
+    for (int swaps = 0; swaps < maxSwaps; ++swaps) {
+      const int leave = leaveEdge();
+      if (leave < 0) break;
+      const int enter = enterEdge(leave);
+      if (enter < 0) break;
+      tree_[leave] = 0;
+      tree_[enter] = 1;
+      initLowLim();
+      initCutValues();
+      updateRanks();
+    }
+  }
+
+ private:
+  int other(int e, int v) const { return edges_[e].v == v ? edges_[e].w : edges_[e].v; }
+  int slack(int e) const { return rank_[edges_[e].w] - rank_[edges_[e].v] - edges_[e].minlen; }
+  bool descendant(int v, int of) const { return low_[of] <= lim_[v] && lim_[v] <= lim_[of]; }
+
+  // Post-order numbers: lim of a node, low the smallest lim in its subtree.
+  void initLowLim() {
+    preorder_.clear();
+    std::vector<std::pair<int, std::size_t>> stack;  // node, next incident index
+    int nextLim = 1;
+    parentEdge_[root_] = -1;
+    low_[root_] = nextLim;
+    stack.push_back({root_, 0});
+    preorder_.push_back(root_);
+    while (!stack.empty()) {
+      auto& [v, next] = stack.back();
+      bool descended = false;
+      while (next < incident_[v].size()) {
+        const int e = incident_[v][next++];
+        if (!tree_[e] || e == parentEdge_[v]) continue;
+        const int w = other(e, v);
+        parentEdge_[w] = e;
+        low_[w] = nextLim;
+        preorder_.push_back(w);
+        stack.push_back({w, 0});
+        descended = true;
+        break;
+      }
+      if (descended) continue;
+      lim_[v] = nextLim++;
+      stack.pop_back();
+    }
+  }
+
+  // Cut values bottom-up: each from the node's own edges and its children's cut values.
+  void initCutValues() {
+    for (auto it = preorder_.rbegin(); it != preorder_.rend(); ++it) {
+      const int child = *it;
+      const int treeEdge = parentEdge_[child];
+      if (treeEdge < 0) continue;
+      const bool childIsTail = edges_[treeEdge].v == child;
+      long long value = edges_[treeEdge].weight;
+      for (int e : incident_[child]) {
+        if (e == treeEdge) continue;
+        const bool isOut = edges_[e].v == child;
+        const bool pointsToHead = isOut == childIsTail;
+        value += pointsToHead ? edges_[e].weight : -edges_[e].weight;
+        if (tree_[e]) value += pointsToHead ? -cut_[e] : cut_[e];
+      }
+      cut_[treeEdge] = value;
+    }
+  }
+
+  int leaveEdge() const {
+    for (int v : preorder_)
+      if (parentEdge_[v] >= 0 && cut_[parentEdge_[v]] < 0) return parentEdge_[v];
+    return -1;
+  }
+
+  int enterEdge(int leave) const {
+    int v = edges_[leave].v, w = edges_[leave].w;
+    int tail = v;
+    bool flip = false;
+    if (lim_[v] > lim_[w]) {
+      tail = w;
+      flip = true;
+    }
+    int best = -1, bestSlack = std::numeric_limits<int>::max();
+    for (int e = 0; e < static_cast<int>(edges_.size()); ++e) {
+      if (flip != descendant(edges_[e].v, tail) || flip == descendant(edges_[e].w, tail)) continue;
+      const int s = slack(e);
+      if (s < bestSlack) bestSlack = s, best = e;
+    }
+    return best;
+  }
+
+  void updateRanks() {
+    for (int v : preorder_) {
+      const int e = parentEdge_[v];
+      if (e < 0) continue;
+      const int parent = other(e, v);
+      rank_[v] =
+          edges_[e].v == v ? rank_[parent] - edges_[e].minlen : rank_[parent] + edges_[e].minlen;
+    }
+  }
+
+  int n_;
+  int root_;
+  const std::vector<RankEdge>& edges_;
+  std::vector<char> tree_;
+  std::vector<int>& rank_;
+  std::vector<std::vector<int>> incident_;
+  std::vector<int> parentEdge_, low_, lim_, preorder_;
+  std::vector<long long> cut_;
+};
 
 }  // namespace
 
@@ -135,8 +281,10 @@ void assignRanks(LGraph& g) {
   std::vector<RankEdge> edges;
   for (Edge& e : g.edges) {
     if (e.source == e.target) continue;
-    edges.push_back({e.from, e.to, e.minlen * factor});
+    edges.push_back({e.from, e.to, e.minlen * factor, 1});
   }
+  // Nesting edges outweigh all real edges together, which keeps clusters compact.
+  const long long nestingWeight = static_cast<long long>(edges.size()) + 1;
   auto topOf = [&](int v) {
     return g.nodes[v].kind == NodeKind::Cluster ? g.clusters[g.nodes[v].cluster].top : v;
   };
@@ -145,23 +293,42 @@ void assignRanks(LGraph& g) {
   };
   for (int v : topDown) {
     if (children[v].empty()) {
-      if (g.nodes[v].parent < 0) edges.push_back({root, v, factor});
+      if (g.nodes[v].parent < 0) edges.push_back({root, v, factor, 0});
       continue;
     }
     const Cluster& c = g.clusters[g.nodes[v].cluster];
     for (int child : children[v]) {
       const int childTop = topOf(child), childBottom = bottomOf(child);
       const int minlen = childTop != childBottom ? 1 : height - depth[v] + 1;
-      edges.push_back({c.top, childTop, minlen});
-      edges.push_back({childBottom, c.bottom, minlen});
+      const long long weight = childTop != childBottom ? nestingWeight : 2 * nestingWeight;
+      edges.push_back({c.top, childTop, minlen, weight});
+      edges.push_back({childBottom, c.bottom, minlen, weight});
     }
-    if (g.nodes[v].parent < 0) edges.push_back({root, c.top, height + depth[v]});
+    if (g.nodes[v].parent < 0) edges.push_back({root, c.top, height + depth[v], 0});
   }
 
   // Cluster nodes themselves take no rank; give them no edges so they stay isolated.
   std::vector<int> rank(rankNodes, 0);
+  // Parallel edges merge into one: weights add up, the longest minimum length wins.
+  {
+    std::map<std::pair<int, int>, std::size_t> seen;
+    std::vector<RankEdge> simple;
+    for (const RankEdge& e : edges) {
+      auto [it, added] = seen.emplace(std::make_pair(e.v, e.w), simple.size());
+      if (added) {
+        simple.push_back(e);
+      } else {
+        simple[it->second].minlen = std::max(simple[it->second].minlen, e.minlen);
+        simple[it->second].weight += e.weight;
+      }
+    }
+    edges = std::move(simple);
+  }
   longestPath(rankNodes, edges, rank);
-  feasibleTightTree(rankNodes, root, edges, rank);
+  std::vector<char> tree = feasibleTightTree(rankNodes, root, edges, rank);
+  const long long swaps = kSimplexBudget / (rankNodes + static_cast<long long>(edges.size()));
+  NetworkSimplex(rankNodes, root, edges, std::move(tree), rank)
+      .run(static_cast<int>(std::max(50LL, swaps)));
 
   // Each edge's label sits on its middle rank; then drop every rank left empty.
   int minRank = std::numeric_limits<int>::max(), maxRank = std::numeric_limits<int>::min();
