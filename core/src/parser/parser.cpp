@@ -1,7 +1,8 @@
-// The .c4 parser. Each statement's pattern is a JavaScript regular expression in
-// the UI's original form; the matchers below reproduce those patterns by hand
-// (\s = Unicode white space, \w = ASCII word characters, `.` stops at line
-// terminators) because this runs on every keystroke and must not allocate per line.
+// The .c4 parser. The format's statement patterns are JavaScript regular
+// expressions; the matchers below reproduce their semantics by hand (\s = Unicode
+// white space, \w = ASCII word characters, `.` stops at line terminators, greedy
+// backtracking resolved per pattern) because parsing runs on every keystroke and
+// should allocate nothing beyond the model's own strings.
 #include <string>
 #include <string_view>
 #include <unordered_map>
