@@ -31,6 +31,8 @@ struct LineCase {
   // Expected hits as {line, column}; empty for none.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> hits;
   std::string first_preview = "";
+
+  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class SearchLines : public ::testing::TestWithParam<LineCase> {};
@@ -98,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct PreviewCase {
   std::string line;
   std::string preview;
+
+  friend void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.line.substr(0, 20); }
 };
 
 class SearchPreview : public ::testing::TestWithParam<PreviewCase> {};

@@ -124,6 +124,8 @@ struct LoadCase {
   std::string content;
   bool warns;
   AppState expected;
+
+  friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.label; }
 };
 
 AppState with(std::function<void(AppState&)> f) {

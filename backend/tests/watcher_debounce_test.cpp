@@ -18,6 +18,8 @@ struct ReduceCase {
   const char* label;
   std::vector<std::pair<int, RawChange>> raw;  // {ms offset, change}
   std::vector<std::pair<ChangeKind, std::vector<std::string>>> expected;
+
+  friend void PrintTo(const ReduceCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class DebouncerReduce : public ::testing::TestWithParam<ReduceCase> {};

@@ -1,6 +1,9 @@
 // The watcher on real folders with the platform notifier. Waits use generous deadlines and
 // only bound how long a failing test hangs; nothing here asserts speed.
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,10 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cli/watch_cli.h"
 #include "commands/workspace_commands.h"
 #include "support/command_call.h"
 #include "support/temp_dir.h"
@@ -214,6 +219,54 @@ TEST(WatcherCommands, StartOnAMissingFolderFailsAndStopsAlwaysResolve) {
   EXPECT_TRUE(h.call(workspace_commands(), "watcher_stop", Json::object()).is_null());
   EXPECT_TRUE(h.call(workspace_commands(), "watcher_stop", nullptr).is_null());
   EXPECT_THROW(h.call(workspace_commands(), "watcher_start", Json::object()), CommandError);
+}
+
+TEST(WatchCli, RefusesBadArguments) {
+  TempDir ws;
+  EXPECT_EQ(run_watch_cli({}), 2);
+  EXPECT_EQ(run_watch_cli({ws.str(), ws.str()}), 2);
+  EXPECT_EQ(run_watch_cli({ws.str() + "/missing"}), 1);
+}
+
+TEST(WatchCli, PrintsEachBatchAsAJsonLineUntilSignalled) {
+  TempDir ws;
+  // The command's standard output goes into a pipe for the length of the test.
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  std::fflush(stdout);
+  const int saved_stdout = ::dup(STDOUT_FILENO);
+  ::dup2(pipe_fds[1], STDOUT_FILENO);
+  ::close(pipe_fds[1]);
+
+  int rc = -1;
+  std::thread cli([&] { rc = run_watch_cli({ws.str()}); });
+  // Writes until a line naming one of the files arrives: the watch may start after the first.
+  std::string output;
+  const auto give_up = std::chrono::steady_clock::now() + kDeadline;
+  for (int n = 0;
+       output.find("\n") == std::string::npos && std::chrono::steady_clock::now() < give_up; ++n) {
+    ws.write("f" + std::to_string(n) + ".c4", "x");
+    pollfd pfd{pipe_fds[0], POLLIN, 0};
+    if (::poll(&pfd, 1, 300) > 0) {
+      char buf[4096];
+      const ssize_t got = ::read(pipe_fds[0], buf, sizeof buf);
+      if (got > 0) output.append(buf, static_cast<std::size_t>(got));
+    }
+  }
+  ::pthread_kill(cli.native_handle(), SIGTERM);
+  cli.join();
+  std::fflush(stdout);
+  ::dup2(saved_stdout, STDOUT_FILENO);
+  ::close(saved_stdout);
+  ::close(pipe_fds[0]);
+
+  EXPECT_EQ(rc, 0);
+  ASSERT_NE(output.find('\n'), std::string::npos) << "no line printed";
+  const Json batch = Json::parse(output.substr(0, output.find('\n')));
+  ASSERT_TRUE(batch.is_array());
+  ASSERT_FALSE(batch.empty());
+  EXPECT_EQ(batch[0]["path"].get<std::string>().rfind(ws.str() + "/f", 0), 0u) << batch.dump();
+  EXPECT_EQ(batch[0]["kind"], "modify");
 }
 
 }  // namespace
