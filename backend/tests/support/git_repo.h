@@ -43,24 +43,25 @@ class GitTempDir {
 // Makes git (the program, and libgit2 in this process) ignore every configuration but the
 // repository's own. Idempotent.
 inline void isolate_git_config() {
-  static const GitTempDir* empty_home = [] {
-    auto* dir = new GitTempDir();
-    ::setenv("HOME", dir->path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir->path() / "xdg").c_str(), 1);
-    ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    ::unsetenv("GIT_DIR");
-    ::unsetenv("GIT_WORK_TREE");
-    ::unsetenv("GIT_SSH_COMMAND");
-    ::unsetenv("GIT_SSH");
-    git_libgit2_init();
-    for (int level : {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL,
-                      GIT_CONFIG_LEVEL_PROGRAMDATA}) {
-      git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, dir->path().c_str());
+  struct Isolation {
+    GitTempDir home;
+    Isolation() {
+      ::setenv("HOME", home.path().c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (home.path() / "xdg").c_str(), 1);
+      ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+      ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+      for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_SSH_COMMAND",
+                               "GIT_SSH", "GIT_ASKPASS", "SSH_ASKPASS"}) {
+        ::unsetenv(name);
+      }
+      git_libgit2_init();
+      for (int level : {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL,
+                        GIT_CONFIG_LEVEL_PROGRAMDATA}) {
+        git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, home.path().c_str());
+      }
     }
-    return dir;
-  }();
-  (void)empty_home;
+  };
+  static Isolation isolation;
 }
 
 inline std::string shell_quote(const std::string& text) {
@@ -83,8 +84,13 @@ struct GitRun {
 // Runs the git program in `cwd`; the output is kept for failure messages.
 inline GitRun run_git_program(const fs::path& cwd, std::initializer_list<std::string> args) {
   isolate_git_config();
-  std::string command = "cd " + shell_quote(cwd.string()) + " && git";
-  for (const std::string& arg : args) command += " " + shell_quote(arg);
+  std::string command = "cd ";
+  command += shell_quote(cwd.string());
+  command += " && git";
+  for (const std::string& arg : args) {
+    command += ' ';
+    command += shell_quote(arg);
+  }
   command += " </dev/null 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("popen failed");
