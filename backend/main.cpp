@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "app/startup_error.h"
 #include "cli/call_cli.h"
+#include "cli/parse_cli.h"
 #include "commands/command_table.h"
 #include "shell/window_shell.h"
 
@@ -20,6 +21,8 @@ constexpr const char* kUsage =
     "usage:\n"
     "  orvo                         open the IDE window\n"
     "  orvo call COMMAND [JSON]     run one backend command without a window\n"
+    "  orvo parse FILE              print a diagram's model as JSON\n"
+    "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
     "  orvo --help | --version\n";
 
 using Subcommand = std::function<int(const std::vector<std::string>&)>;
@@ -27,6 +30,8 @@ using Subcommand = std::function<int(const std::vector<std::string>&)>;
 const std::map<std::string, Subcommand>& subcommands() {
   static const std::map<std::string, Subcommand> table = {
       {"call", orvo::run_call_cli},
+      {"parse", orvo::run_parse_cli},
+      {"check", orvo::run_check_cli},
   };
   return table;
 }

@@ -20,8 +20,6 @@ std::int64_t mtime_ms_of(const struct timespec& mtime);
 // The sibling a document is written through: the extension replaced by "c4.tmp".
 std::string temp_sibling(std::string_view path);
 
-bool is_valid_utf8(std::string_view bytes);
-
 FileContent file_read(const std::string& path);
 std::optional<std::int64_t> file_stat(const std::string& path);
 std::int64_t file_write(const std::string& path, std::string_view content);

@@ -30,13 +30,6 @@ std::optional<GitFileStatus> status_of(unsigned int bits) {
   return std::nullopt;
 }
 
-std::string forward_slashes(std::string text) {
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
-  return text;
-}
-
 }  // namespace
 
 const char* status_word(GitFileStatus status) {

@@ -1,4 +1,5 @@
 // Serves the UI compiled into the executable at app://main/.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,7 @@ void fail(WebKitURISchemeRequest* request, const std::string& message) {
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  if (std::getenv("ORVO_TRACE")) g_printerr("serve %s\n", uri.c_str());
   if (uri.rfind("app://main/", 0) != 0) return fail(request, "not found: " + uri);
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";

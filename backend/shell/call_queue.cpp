@@ -1,6 +1,8 @@
 // The command bridge: calls from the page run one at a time, in arrival order.
 #include <glib.h>
 
+#include <cstdlib>
+
 #include "shell/gtk_shell.h"
 
 namespace orvo::shell {
@@ -51,6 +53,7 @@ void answer_error(PendingCall& call, const std::string& text) {
 }
 
 void enqueue_call(Shell& shell, PendingCall call) {
+  if (std::getenv("ORVO_TRACE")) g_printerr("call %s\n", call.command.c_str());
   shell.queue.push_back(std::move(call));
   pump(shell);
 }

@@ -112,19 +112,13 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 // A close request goes to the page, which saves and then destroys the window.
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
-  std::lock_guard lock(shell.events_mutex);
-  const bool page_ready = shell.page_loaded;
-  if (!page_ready) return FALSE;  // no page to ask: close at once
-  shell.pending_events.emplace_back("window:close-requested", "null");
-  if (!shell.flush_scheduled) {
-    shell.flush_scheduled = true;
-    g_idle_add(
-        [](gpointer d) -> gboolean {
-          flush_events(*static_cast<Shell*>(d));
-          return G_SOURCE_REMOVE;
-        },
-        &shell);
+  bool page_ready;
+  {
+    std::lock_guard lock(shell.events_mutex);
+    page_ready = shell.page_loaded;
   }
+  if (!page_ready) return FALSE;  // no page to ask: close at once
+  emit_event(shell, "window:close-requested", nullptr);
   return TRUE;
 }
 
@@ -187,13 +181,17 @@ void flush_events(Shell& shell) {
 }
 
 void emit_event(Shell& shell, const std::string& name, const Json& payload) {
-  std::lock_guard lock(shell.events_mutex);
-  shell.pending_events.emplace_back(name, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
-  if (shell.flush_scheduled || !shell.page_loaded) return;
-  shell.flush_scheduled = true;
-  // Events reach the page from the main thread only; one idle call delivers a whole burst.
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  {
+    std::lock_guard lock(shell.events_mutex);
+    shell.pending_events.emplace_back(name, std::move(text));
+    if (shell.flush_scheduled || !shell.page_loaded) return;
+    shell.flush_scheduled = true;
+  }
+  // Events reach the page from the main thread only, never from inside the emitter
+  // (an idle source is always deferred); one flush delivers a whole burst.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer d) -> gboolean {
         flush_events(*static_cast<Shell*>(d));
         return G_SOURCE_REMOVE;
@@ -241,7 +239,7 @@ void run_window_shell(const AppPaths& paths, const CommandTable& commands, const
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, std::getenv("ORVO_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  if (options.automation)
+  if (options.automation || std::getenv("ORVO_SOFTWARE_RENDERING"))
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
@@ -278,6 +276,8 @@ void run_window_shell(const AppPaths& paths, const CommandTable& commands, const
 
   // Hidden until the page has restored its geometry and asks to be shown.
   gtk_widget_show(GTK_WIDGET(shell.view));
+  // Realized but not mapped: the page loads and runs while the window stays hidden.
+  gtk_widget_realize(GTK_WIDGET(shell.window));
   webkit_web_view_load_uri(shell.view, kEntryUri);
   gtk_main();
 }
