@@ -115,6 +115,20 @@ TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
     for (std::size_t j = i + 1; j < boxes.size(); ++j)
       ASSERT_FALSE(overlap(boxes[i], boxes[j])) << "element boxes " << i << " and " << j;
 
+  // A frame holds no box that is not its member, and two frames are nested or apart.
+  for (const auto& [frameId, inside] : members) {
+    const Rect frame = box(*l.node(frameId));
+    const std::set<std::string> in(inside.begin(), inside.end());
+    for (const DiagramElement& e : m.elements) {
+      if (e.id == frameId || in.count(e.id)) continue;
+      const bool ancestor =
+          std::find(members[e.id].begin(), members[e.id].end(), frameId) != members[e.id].end();
+      const LayoutNode* n = l.node(e.id);
+      if (ancestor || (e.isBoundary && n->width == 0)) continue;
+      EXPECT_FALSE(overlap(frame, box(*n))) << e.id << " inside the frame of " << frameId;
+    }
+  }
+
   // One edge per ordered pair of defined ends, in order of first appearance.
   std::vector<std::pair<std::string, std::string>> pairs;
   std::set<std::pair<std::string, std::string>> seen;

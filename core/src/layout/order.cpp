@@ -78,6 +78,9 @@ class Orderer {
     }
     g_.layers = std::move(best);
     for (const auto& layer : g_.layers)
+      for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
+    alignClusterOrder();
+    for (const auto& layer : g_.layers)
       for (std::size_t k = 0; k < layer.size(); ++k) g_.nodes[layer[k]].order = static_cast<int>(k);
   }
 
@@ -114,6 +117,59 @@ class Orderer {
 
   std::vector<int>& kidsOf(int c) { return c < 0 ? rootKids_ : kids_[c]; }
 
+  // Sibling clusters take the same relative order in every layer they share
+  // (by the mean position of their left border), so their frames cannot cross.
+  void alignClusterOrder() {
+    if (g_.clusters.empty()) return;
+    clusterKey_.assign(n_, 0);
+    for (const Cluster& c : g_.clusters) {
+      double sum = 0;
+      for (int v : c.left) sum += order_[v];
+      clusterKey_[c.node] = c.left.empty() ? 0 : sum / static_cast<double>(c.left.size());
+    }
+    for (std::size_t r = 0; r < g_.layers.size(); ++r) {
+      auto& layer = g_.layers[r];
+      buildTree(layer);
+      rank_ = static_cast<int>(r);
+      arena_.clear();
+      emitInClusterOrder(-1);
+      layer = arena_;
+      for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
+    }
+  }
+
+  // Appends the nodes of cluster c (-1: the top level) to the arena: members in
+  // their current slots, except that member clusters fill the cluster slots in
+  // key order.
+  void emitInClusterOrder(int c) {
+    const Cluster* cl = c >= 0 ? &g_.clusters[g_.nodes[c].cluster] : nullptr;
+    if (cl) arena_.push_back(cl->left[rank_ - cl->minRank]);
+    std::vector<int> clusters;
+    for (int k : kidsOf(c))
+      if (g_.nodes[k].kind == NodeKind::Cluster) clusters.push_back(k);
+    std::stable_sort(clusters.begin(), clusters.end(),
+                     [&](int a, int b) { return clusterKey_[a] < clusterKey_[b]; });
+    std::size_t next = 0;
+    for (int k : kidsOf(c)) {
+      if (g_.nodes[k].kind == NodeKind::Cluster)
+        emitInClusterOrder(clusters[next++]);
+      else
+        arena_.push_back(k);
+    }
+    if (cl) arena_.push_back(cl->right[rank_ - cl->minRank]);
+  }
+
+  void buildTree(const std::vector<int>& layer) {
+    ++layerStamp_;
+    rootKids_.clear();
+    for (int v : layer) {
+      const Node& node = g_.nodes[v];
+      ensureCluster(node.parent);
+      if (node.kind == NodeKind::BorderLeft || node.kind == NodeKind::BorderRight) continue;
+      kidsOf(node.parent).push_back(v);
+    }
+  }
+
   void ensureCluster(int c) {
     if (c < 0 || stamp_[c] == layerStamp_) return;
     stamp_[c] = layerStamp_;
@@ -125,14 +181,7 @@ class Orderer {
   void sortLayer(int r, bool down, bool biasRight, bool useBarycenters) {
     auto& layer = g_.layers[r];
     if (layer.empty()) return;
-    ++layerStamp_;
-    rootKids_.clear();
-    for (int v : layer) {
-      const Node& node = g_.nodes[v];
-      ensureCluster(node.parent);
-      if (node.kind == NodeKind::BorderLeft || node.kind == NodeKind::BorderRight) continue;
-      kidsOf(node.parent).push_back(v);
-    }
+    buildTree(layer);
     rank_ = r;
     down_ = down;
     biasRight_ = biasRight;
@@ -393,6 +442,7 @@ class Orderer {
   std::vector<int> prevStamp_, prevChild_;
   int prevCur_ = 0;
   std::vector<int> order_;  // position in its layer; compact for the hot loops
+  std::vector<double> clusterKey_;
 };
 
 }  // namespace

@@ -163,17 +163,44 @@ class BrandesKoepf {
         align_[v] = v;
         pos_[v] = static_cast<int>(k);
       }
-    std::vector<int> ws;
+    // Cluster side borders are aligned first, as whole chains, so that frames
+    // come out as straight rectangles; other alignments must not cross them.
+    std::vector<int> ws, forced, bound;
     for (const auto& layer : layering) {
+      forced.assign(layer.size(), -1);
+      int lastForced = -1;
+      for (std::size_t k = 0; k < layer.size(); ++k) {
+        const int v = layer[k];
+        const NodeKind kind = g_.nodes[v].kind;
+        if (kind != NodeKind::BorderLeft && kind != NodeKind::BorderRight) continue;
+        const auto& ns = up ? g_.preds[v] : g_.succs[v];
+        if (ns.size() != 1 || pos_[ns[0]] <= lastForced) continue;
+        forced[k] = ns[0];
+        lastForced = pos_[ns[0]];
+      }
+      bound.assign(layer.size(), std::numeric_limits<int>::max());
+      for (int k = static_cast<int>(layer.size()) - 1, b = std::numeric_limits<int>::max(); k >= 0;
+           --k) {
+        bound[k] = b;
+        if (forced[k] >= 0) b = pos_[forced[k]];
+      }
       int prevIdx = -1;
-      for (int v : layer) {
+      for (std::size_t k = 0; k < layer.size(); ++k) {
+        const int v = layer[k];
+        if (forced[k] >= 0) {
+          const int w = forced[k];
+          align_[w] = v;
+          align_[v] = root_[v] = root_[w];
+          prevIdx = pos_[w];
+          continue;
+        }
         ws = up ? g_.preds[v] : g_.succs[v];
         if (ws.empty()) continue;
         std::sort(ws.begin(), ws.end(), [&](int a, int b) { return pos_[a] < pos_[b]; });
         const double mp = (static_cast<double>(ws.size()) - 1) / 2;
         for (int i = static_cast<int>(mp), il = static_cast<int>(mp + 0.5); i <= il; ++i) {
           const int w = ws[i];
-          if (align_[v] == v && prevIdx < pos_[w] && !hasConflict(v, w)) {
+          if (align_[v] == v && prevIdx < pos_[w] && pos_[w] < bound[k] && !hasConflict(v, w)) {
             align_[w] = v;
             align_[v] = root_[v] = root_[w];
             prevIdx = pos_[w];

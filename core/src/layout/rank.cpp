@@ -1,7 +1,8 @@
 // Layer assignment on the nesting graph: every cluster gets a top and a bottom
 // border node with edges to and from its members, so members rank strictly
 // between them; a virtual root ties everything into one connected graph. Ranks
-// come from longest path, tightened by growing a feasible tight spanning tree.
+// come from longest path, tightened by growing a feasible tight spanning tree
+// and then shortened by network simplex swaps.
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -114,8 +115,7 @@ class NetworkSimplex {
  public:
   NetworkSimplex(int nodeCount, int root, const std::vector<RankEdge>& edges,
                  std::vector<char> tree, std::vector<int>& rank)
-      : n_(nodeCount),
-        root_(root),
+      : root_(root),
         edges_(edges),
         tree_(std::move(tree)),
         rank_(rank),
@@ -232,7 +232,6 @@ class NetworkSimplex {
     }
   }
 
-  int n_;
   int root_;
   const std::vector<RankEdge>& edges_;
   std::vector<char> tree_;
