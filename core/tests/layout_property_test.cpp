@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -77,10 +78,7 @@ struct Variant {
 
 class LayoutPropertyTest : public testing::TestWithParam<Variant> {};
 
-TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
-  DiagramModel m = load(GetParam().file);
-  ASSERT_FALSE(m.elements.empty());
-  if (GetParam().varied) addVariations(m, std::hash<std::string>()(GetParam().file));
+void checkLayout(const DiagramModel& m) {
   const DiagramLayout l = layoutDiagram(m);
 
   ASSERT_TRUE(std::isfinite(l.width) && l.width > 0);
@@ -155,6 +153,69 @@ TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
   for (std::size_t i = 0; i < labels.size(); ++i)
     for (std::size_t j = i + 1; j < labels.size(); ++j)
       ASSERT_FALSE(overlap(labels[i], labels[j])) << "labels " << i << " and " << j;
+}
+
+TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
+  DiagramModel m = load(GetParam().file);
+  ASSERT_FALSE(m.elements.empty());
+  if (GetParam().varied) addVariations(m, std::hash<std::string>()(GetParam().file));
+  checkLayout(m);
+}
+
+// Small random models with deeper nesting than the generator makes (up to five
+// levels), edges between any two non-frame nodes, self-loops and empty boundaries.
+DiagramModel randomModel(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kTypes[] = {"person", "container", "database", "component"};
+  static const char* const kDirections[] = {"TB", "LR", "BT", "RL"};
+  DiagramModel m;
+  m.direction = kDirections[seed % 4];
+  std::vector<std::string> open;  // boundaries, innermost last
+  std::vector<std::string> frames;
+  const int count = 2 + pick(40);
+  for (int i = 0; i < count; ++i) {
+    DiagramElement e;
+    e.id = "n" + std::to_string(i);
+    if (!open.empty()) e.parent = open.back();
+    const int roll = pick(10);
+    if (roll < 2 && open.size() < 5) {
+      e.type = "boundary";
+      e.isBoundary = true;
+      open.push_back(e.id);
+    } else {
+      e.type = kTypes[pick(4)];
+      if (roll == 9 && !open.empty()) open.pop_back();
+    }
+    e.name = std::string(static_cast<std::size_t>(1 + pick(30)), 'x');
+    if (pick(2)) e.technology = "Go";
+    m.elementIndex[e.id] = m.elements.size();
+    m.elements.push_back(e);
+  }
+  std::set<std::string> withMembers;
+  for (const DiagramElement& e : m.elements)
+    if (e.parent) withMembers.insert(*e.parent);
+  std::vector<std::string> ends;
+  for (const DiagramElement& e : m.elements)
+    if (!withMembers.count(e.id)) ends.push_back(e.id);
+  const int edges = pick(2 * count + 1);
+  for (int k = 0; k < edges; ++k) {
+    DiagramRelationship r;
+    r.from = ends[pick(static_cast<int>(ends.size()))];
+    r.to = pick(8) == 0 ? r.from : ends[pick(static_cast<int>(ends.size()))];
+    r.label = std::string(static_cast<std::size_t>(pick(35)), 'l');
+    if (pick(3) == 0) r.technology = "HTTPS";
+    m.relationships.push_back(r);
+  }
+  return m;
+}
+
+TEST(LayoutRandomModels, LayoutHoldsTheRendererInvariants) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    checkLayout(randomModel(seed));
+    if (HasFatalFailure()) return;
+  }
 }
 
 std::vector<Variant> variants() {
