@@ -58,6 +58,7 @@ class Orderer {
     for (std::size_t r = 0; r < g_.layers.size(); ++r)
       sortLayer(static_cast<int>(r), false, false, false);
     std::vector<std::vector<int>> best = g_.layers;
+    alignClusterOrder();
     std::int64_t bestCC = crossCount();
     const int maxRank = static_cast<int>(g_.layers.size()) - 1;
     for (int i = 0, lastBest = 0; lastBest < 4 && bestCC > 0; ++i, ++lastBest) {
@@ -69,6 +70,7 @@ class Orderer {
       } else {
         for (int r = maxRank - 1; r >= 0; --r) sortLayer(r, false, biasRight, true);
       }
+      alignClusterOrder();
       const std::int64_t cc = crossCount();
       if (cc < bestCC) {
         lastBest = 0;
