@@ -100,5 +100,32 @@ TEST_F(GitCommandsTest, ArgumentsAreReadBeforeAnythingRuns) {
   EXPECT_EQ(repo.git({"status", "--porcelain"}), " M a.c4\n") << "nothing was staged";
 }
 
+#ifdef ORVO_BINARY
+// Through the executable, as the page's bridge sees it: the JSON text out, or the rejection
+// text on standard error.
+TEST(GitCommandsEndToEnd, CallThroughTheExecutable) {
+  if (!fs::exists(ORVO_BINARY)) GTEST_SKIP() << "no executable at " << ORVO_BINARY;
+  GitRepo repo;
+  repo.commit_files({{"a.c4", "a\n"}});
+  repo.write("a.c4", "b\n");
+  const auto call = [](const std::string& command, const Json& args) {
+    std::string line = ORVO_BINARY;
+    line += " call " + command + " " + testing::shell_quote(args.dump()) + " 2>&1";
+    FILE* pipe = ::popen(line.c_str(), "r");
+    std::string out;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    ::pclose(pipe);
+    return out;
+  };
+  EXPECT_EQ(call("git_status", {{"path", repo.path()}}),
+            "[{\"path\":\"" + repo.path("a.c4") + "\",\"status\":\"modified\"}]\n");
+  const std::string outside = repo.base().string() + "/x.c4";
+  EXPECT_EQ(call("git_revert", {{"path", outside}}),
+            "path is not in any git repository: " + outside + "\n");
+}
+#endif
+
 }  // namespace
 }  // namespace orvo
