@@ -62,8 +62,8 @@ std::vector<std::uint8_t> Args::bytes(const char* key) const {
   std::vector<std::uint8_t> out;
   out.reserve(v.size());
   for (const Json& item : v) {
-    if (item.is_number_unsigned() && item.get<std::uint64_t>() <= 255) {
-      out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+    if (item.is_number_integer() && item.get<std::int64_t>() >= 0 && item.get<std::int64_t>() <= 255) {
+      out.push_back(static_cast<std::uint8_t>(item.get<std::int64_t>()));
     } else if (item.is_number_integer()) {
       throw invalid(key, "invalid value: integer `" + item.dump() + "`, expected u8");
     } else {
