@@ -27,6 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using orvo::Json;
 
+// "prefix" followed by the number.
+std::string numbered(const char* prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 fs::path make_temp_dir(const char* stem) {
   std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -45,8 +52,8 @@ const fs::path& tree() {
     for (int a = 0; a < 20; ++a) {
       for (int b = 0; b < 10; ++b) {
         for (int c = 0; c < 10; ++c) {
-          const fs::path folder = r / ("area" + std::to_string(a)) / ("part" + std::to_string(b)) /
-                                  ("Mod" + std::to_string(c));
+          const fs::path folder =
+              r / numbered("area", a) / numbered("part", b) / numbered("Mod", c);
           fs::create_directories(folder);
           for (int f = 0; f < 10; ++f, ++n) {
             const std::string id = std::to_string(n);
@@ -131,11 +138,10 @@ void BM_WatcherBurst(benchmark::State& state) {
   const bool rewrite = state.range(0) != 0;
   for (auto _ : state) {
     const fs::path root = make_temp_dir("orvo-burst-bench");
-    for (int d = 0; d < 100; ++d) fs::create_directories(root / ("d" + std::to_string(d)));
+    for (int d = 0; d < 100; ++d) fs::create_directories(root / numbered("d", d));
     std::vector<std::string> docs;
     for (int i = 0; i < (rewrite ? 1000 : 10000); ++i) {
-      docs.push_back(
-          (root / ("d" + std::to_string(i % 100)) / ("doc" + std::to_string(i) + ".c4")).string());
+      docs.push_back((root / numbered("d", i % 100) / (numbered("doc", i) + ".c4")).string());
     }
     if (rewrite) {
       for (const std::string& d : docs) std::ofstream(d) << "x";

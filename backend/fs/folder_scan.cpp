@@ -146,7 +146,7 @@ std::string root_name(const std::string& path) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p.size() >= 2 && p.compare(p.size() - 2, 2, "/.") == 0) {
       p.resize(p.size() - 2);
-      if (p.empty()) p = "/";
+      if (p.empty()) p.assign(1, '/');
       continue;
     }
     break;
