@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -156,14 +157,24 @@ TEST(RunGit, TimeOutIsReportedAsAFailure) {
   EXPECT_EQ(run.stderr_text, "waiting\ngit did not finish within 1 s and was stopped");
 }
 
-TEST(RunGit, FolderThatDoesNotExistIsAnIoError) {
-  GitTempDir dir;
-  try {
-    git_push((dir.path() / "missing").string());
-    FAIL() << "git started";
-  } catch (const GitError& e) {
-    EXPECT_EQ(e.kind(), GitError::Kind::Io);
-  }
+TEST(RunGit, GitThatCannotStartIsAnIoError) {
+  GitRepo repo;
+  const std::string path = ::getenv("PATH");
+  const auto expect_io_error = [](const std::function<void()>& run, const char* what) {
+    try {
+      run();
+      ADD_FAILURE() << what << ": git started";
+    } catch (const GitError& e) {
+      EXPECT_EQ(e.kind(), GitError::Kind::Io) << what;
+      EXPECT_STREQ(e.what(), "io error: No such file or directory (os error 2)") << what;
+    }
+  };
+  expect_io_error([&] { git_push(repo.path("missing")); }, "missing folder");
+
+  ::setenv("PATH", repo.base().c_str(), 1);  // a folder without a git program
+  expect_io_error([&] { git_commit(repo.path(), "msg"); }, "commit");
+  expect_io_error([&] { git_pull(repo.path()); }, "pull");
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 // ---- commit ----
