@@ -10,6 +10,8 @@
 #include "app/startup_error.h"
 #include "cli/call_cli.h"
 #include "cli/parse_cli.h"
+#include "cli/render_cli.h"
+#include "cli/watch_cli.h"
 #include "commands/command_table.h"
 #include "shell/window_shell.h"
 
@@ -23,6 +25,8 @@ constexpr const char* kUsage =
     "  orvo call COMMAND [JSON]     run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
+    "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension\n"
+    "  orvo watch FOLDER            print file-change batches as JSON lines\n"
     "  orvo --help | --version\n";
 
 using Subcommand = std::function<int(const std::vector<std::string>&)>;
@@ -32,6 +36,8 @@ const std::map<std::string, Subcommand>& subcommands() {
       {"call", orvo::run_call_cli},
       {"parse", orvo::run_parse_cli},
       {"check", orvo::run_check_cli},
+      {"render", orvo::run_render_cli},
+      {"watch", orvo::run_watch_cli},
   };
   return table;
 }
