@@ -1,10 +1,8 @@
 #include "render/number_format.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace orvo::render {
 namespace {
@@ -36,32 +34,222 @@ void appendPlain(std::string& out, const char* digits, int count, int exponent) 
   }
 }
 
-// Shortest round trip through printf: if some form of at most 15 significant digits
-// reads back, the 15-digit rounding is that form padded with zeros (any decimal of at
-// most 15 digits survives a trip through double), so stripping zeros gives it.
-// Subnormals hold fewer digits and are searched from one digit up.
-void appendNumberSlow(std::string& out, double magnitude) {
-  char buf[40];
-  for (int precision = magnitude < DBL_MIN ? 1 : 15; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, magnitude);
-    if (precision < 17 && std::strtod(buf, nullptr) != magnitude) continue;
-    char digits[20];
-    int count = 0;
-    const char* p = buf;
-    for (; *p != 'e'; ++p)
-      if (*p != '.') digits[count++] = *p;
-    const int exponent = std::atoi(p + 1);
-    while (count > 1 && digits[count - 1] == '0') --count;
-    appendPlain(out, digits, count, exponent);
+// A positive finite double as mantissa × 2^exponent.
+struct Binary {
+  std::uint64_t mantissa;
+  int exponent;
+  bool narrowBelow;  // the gap to the next lower double is half the gap above
+};
+
+Binary decompose(double a) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const std::uint64_t fraction = bits & ((1ull << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0) return {fraction, -1074, false};
+  return {fraction | (1ull << 52), biased - 1075, fraction == 0 && biased > 1};
+}
+
+// Unsigned integer of up to 1280 bits, enough for every double scaled by its decimal
+// exponent. Only the rare numbers outside the quick paths come here, so nothing of it
+// is inlined: it would only make the WebAssembly module bigger.
+#define ORVO_COLD __attribute__((noinline, cold))
+class Big {
+ public:
+  explicit Big(std::uint64_t v = 0) {
+    while (v != 0) {
+      limb_[size_++] = static_cast<std::uint32_t>(v);
+      v >>= 32;
+    }
+  }
+  ORVO_COLD void mulSmall(std::uint32_t m) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(limb_[i]) * m + carry;
+      limb_[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limb_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+  ORVO_COLD void mulPow10(int k) {
+    for (; k >= 9; k -= 9) mulSmall(1000000000u);
+    static constexpr std::uint32_t kSmall[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+    if (k > 0) mulSmall(kSmall[k]);
+  }
+  ORVO_COLD void shiftLeft(int bits) {
+    if (size_ == 0) return;
+    const int limbs = bits / 32;
+    const int rest = bits % 32;
+    if (rest != 0) {
+      std::uint32_t carry = 0;
+      for (int i = 0; i < size_; ++i) {
+        const std::uint32_t v = limb_[i];
+        limb_[i] = (v << rest) | carry;
+        carry = v >> (32 - rest);
+      }
+      if (carry != 0) limb_[size_++] = carry;
+    }
+    if (limbs != 0) {
+      for (int i = size_ - 1; i >= 0; --i) limb_[i + limbs] = limb_[i];
+      for (int i = 0; i < limbs; ++i) limb_[i] = 0;
+      size_ += limbs;
+    }
+  }
+  ORVO_COLD void add(const Big& b) {
+    std::uint64_t carry = 0;
+    const int n = size_ > b.size_ ? size_ : b.size_;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t t = carry + (i < size_ ? limb_[i] : 0u) + (i < b.size_ ? b.limb_[i] : 0u);
+      limb_[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    size_ = n;
+    if (carry != 0) limb_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+  // Requires *this >= b.
+  ORVO_COLD void sub(const Big& b) {
+    std::int64_t borrow = 0;
+    for (int i = 0; i < size_; ++i) {
+      std::int64_t t =
+          static_cast<std::int64_t>(limb_[i]) - (i < b.size_ ? b.limb_[i] : 0) - borrow;
+      borrow = t < 0 ? 1 : 0;
+      if (t < 0) t += static_cast<std::int64_t>(1) << 32;
+      limb_[i] = static_cast<std::uint32_t>(t);
+    }
+    while (size_ > 0 && limb_[size_ - 1] == 0) --size_;
+  }
+  // Divides by `d` and returns the remainder.
+  ORVO_COLD std::uint32_t divSmall(std::uint32_t d) {
+    std::uint64_t rem = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const std::uint64_t cur = (rem << 32) | limb_[i];
+      limb_[i] = static_cast<std::uint32_t>(cur / d);
+      rem = cur % d;
+    }
+    while (size_ > 0 && limb_[size_ - 1] == 0) --size_;
+    return static_cast<std::uint32_t>(rem);
+  }
+  bool isZero() const { return size_ == 0; }
+  ORVO_COLD friend int compare(const Big& a, const Big& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (int i = a.size_ - 1; i >= 0; --i)
+      if (a.limb_[i] != b.limb_[i]) return a.limb_[i] < b.limb_[i] ? -1 : 1;
+    return 0;
+  }
+
+ private:
+  std::uint32_t limb_[40] = {};
+  int size_ = 0;
+};
+
+// The exact decimal digits of mantissa × 2^exponent for exponent >= 0.
+ORVO_COLD void appendBigInteger(std::string& out, std::uint64_t mantissa, int exponent) {
+  if (exponent <= 10) {
+    appendUnsigned(out, mantissa << exponent);
     return;
   }
+  Big value(mantissa);
+  value.shiftLeft(exponent);
+  std::uint32_t groups[40];
+  int count = 0;
+  while (!value.isZero()) groups[count++] = value.divSmall(1000000000u);
+  appendUnsigned(out, groups[--count]);
+  while (count > 0) {
+    char buf[9];
+    std::uint32_t g = groups[--count];
+    for (int i = 8; i >= 0; --i, g /= 10) buf[i] = static_cast<char>('0' + g % 10);
+    out.append(buf, 9);
+  }
+}
+
+// Shortest digits that read back to `a`, closest to it among those (Burger and
+// Dybvig's free-format method on exact integers). Works for every positive double.
+ORVO_COLD void appendNumberBig(std::string& out, double a) {
+  const Binary b = decompose(a);
+  const bool even = (b.mantissa & 1) == 0;
+  // a = r / s; reading back gives a for anything closer than mHigh / s above or
+  // mLow / s below (or exactly that far, when the mantissa is even).
+  Big r(b.mantissa), s(1), mHigh(1), mLow(1);
+  if (b.exponent >= 0) {
+    r.shiftLeft(b.exponent + 2);
+    s = Big(4);
+    mHigh.shiftLeft(b.exponent + 1);
+    mLow.shiftLeft(b.narrowBelow ? b.exponent : b.exponent + 1);
+  } else {
+    r.shiftLeft(2);
+    s.shiftLeft(2 - b.exponent);
+    mHigh = Big(2);
+    mLow = Big(b.narrowBelow ? 1 : 2);
+  }
+  int k = static_cast<int>(std::ceil(std::log10(a)));
+  if (k >= 0) {
+    s.mulPow10(k);
+  } else {
+    r.mulPow10(-k);
+    mHigh.mulPow10(-k);
+    mLow.mulPow10(-k);
+  }
+  // Make (r + mHigh) / s lie in [0.1, 1): the first digit is then the first after the point.
+  const auto highReaches = [&](const Big& bound) {
+    Big high = r;
+    high.add(mHigh);
+    const int c = compare(high, bound);
+    return even ? c >= 0 : c > 0;
+  };
+  while (highReaches(s)) {
+    s.mulSmall(10);
+    ++k;
+  }
+  for (;;) {
+    Big high = r;
+    high.add(mHigh);
+    high.mulSmall(10);
+    const int c = compare(high, s);
+    if (even ? c >= 0 : c > 0) break;
+    r.mulSmall(10);
+    mHigh.mulSmall(10);
+    mLow.mulSmall(10);
+    --k;
+  }
+  char digits[24];
+  int count = 0;
+  for (;;) {
+    r.mulSmall(10);
+    mHigh.mulSmall(10);
+    mLow.mulSmall(10);
+    int d = 0;
+    while (compare(r, s) >= 0) {
+      r.sub(s);
+      ++d;
+    }
+    const int low = compare(r, mLow);
+    const bool lowOk = even ? low <= 0 : low < 0;
+    const bool highOk = highReaches(s);
+    if (!lowOk && !highOk) {
+      digits[count++] = static_cast<char>('0' + d);
+      continue;
+    }
+    if (lowOk && highOk) {
+      Big twice = r;
+      twice.shiftLeft(1);
+      const int c = compare(twice, s);
+      if (c > 0 || (c == 0 && (d & 1) != 0)) ++d;
+    } else if (highOk) {
+      ++d;
+    }
+    digits[count++] = static_cast<char>('0' + d);
+    break;
+  }
+  while (count > 1 && digits[count - 1] == '0') --count;
+  appendPlain(out, digits, count, k - 1);
 }
 
 // Shortest form by exact integer arithmetic, for a non-integer `a` in [1e-3, 1e15)
 // whose 15-digit form the quick test missed (usually it needs 16 or 17). Among the forms of the
 // smallest length that read back to `a`, the one closest to it, as JavaScript picks.
 // Returns false outside the range it can do exactly.
-bool appendNumberExact(std::string& out, double a) {
+__attribute__((noinline)) bool appendNumberExact(std::string& out, double a) {
   using u128 = unsigned __int128;
   static constexpr std::uint64_t kPow10[] = {1ull,
                                              10ull,
@@ -186,7 +374,7 @@ void appendNumber(std::string& out, double value) {
     }
   }
   if (a >= 1e-3 && a < 1e15 && appendNumberExact(out, a)) return;
-  appendNumberSlow(out, a);
+  appendNumberBig(out, a);
 }
 
 void appendFixed1(std::string& out, double value) {
@@ -200,41 +388,23 @@ void appendFixed1(std::string& out, double value) {
   }
   // JavaScript's toFixed keeps the sign of any negative value, even one that rounds to 0.
   if (value < 0) out += '-';
-  const double a = std::fabs(value);
-  if (a < 4e14) {
-    // 10·a = t + e exactly; t − floor(t) is exact and, unless it is exactly one half, at
-    // least one unit of t away from one half, which the error e cannot bridge.
-    const double t = a * 10;
-    const double e = std::fma(a, 10, -t);
-    double n = std::floor(t);
-    const double d = t - n;
-    if (d > 0.5 || (d == 0.5 && e >= 0)) n += 1;
-    const auto tenths = static_cast<std::uint64_t>(n);
-    appendUnsigned(out, tenths / 10);
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
+  const Binary b = decompose(std::fabs(value));
+  if (b.exponent >= 0) {
+    appendBigInteger(out, b.mantissa, b.exponent);
+    out += ".0";
     return;
   }
-  // Here the double is a multiple of 1/16, so four decimals are its exact value.
-  char buf[400];
-  const int len = std::snprintf(buf, sizeof buf, "%.4f", a);
-  const int point = len - 5;
-  const bool up = buf[point + 2] >= '5';
-  buf[point + 2] = '\0';
-  if (up) {
-    int i = point + 1;
-    for (;; --i) {
-      if (i == point) continue;
-      if (i < 0) break;
-      if (buf[i] != '9') {
-        ++buf[i];
-        break;
-      }
-      buf[i] = '0';
-    }
-    if (i < 0) out += '1';
+  // tenths = round(10 · mantissa / 2^shift), halves up, on exact integers.
+  const int shift = -b.exponent;
+  std::uint64_t tenths = 0;
+  if (shift <= 60) {  // beyond, the value is below 2^-7 and rounds to 0.0
+    const std::uint64_t scaled = b.mantissa * 10;  // below 2^57
+    tenths = scaled >> shift;
+    if (((scaled >> (shift - 1)) & 1) != 0) ++tenths;
   }
-  out += buf;
+  appendUnsigned(out, tenths / 10);
+  out += '.';
+  out += static_cast<char>('0' + tenths % 10);
 }
 
 }  // namespace orvo::render

@@ -1,0 +1,75 @@
+// Times the keystroke pipeline (parse, model JSON, layout, SVG) of the WebAssembly
+// module under Node on the given .c4 files and prints one JSON line per file:
+// {"file", "core_ms" (the module call alone), "api_ms" (with encoding the text and
+// decoding the SVG and the model, as ui/diagram/core.ts does)}; median CPU times.
+// usage: node wasm-vs-native.mjs MODULE.mjs FILE.c4...
+import { readFileSync } from "node:fs";
+import { pathToFileURL } from "node:url";
+
+const [modulePath, ...files] = process.argv.slice(2);
+const { default: createOrvoCore } = await import(
+  pathToFileURL(modulePath).href
+);
+const core = await createOrvoCore();
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+function writeInput(source) {
+  const ptr = core._orvo_input(source.length * 3);
+  return encoder.encodeInto(
+    source,
+    core.HEAPU8.subarray(ptr, ptr + source.length * 3),
+  ).written;
+}
+function readResult(slot) {
+  const ptr = core._orvo_result(slot);
+  return decoder.decode(
+    core.HEAPU8.subarray(ptr, ptr + core._orvo_result_length(slot)),
+  );
+}
+function viaApi(source) {
+  const status = core._orvo_render(writeInput(source));
+  const json = JSON.parse(readResult(0));
+  const model = {
+    ...json,
+    elements: new Map(json.elements.map((e) => [e.id, e])),
+  };
+  const svg = readResult(1);
+  core._orvo_release();
+  if (status !== 0) throw new Error(svg);
+  return [model, svg];
+}
+function median(samples) {
+  samples.sort((a, b) => a - b);
+  return samples[samples.length >> 1];
+}
+// CPU time per call of fn: the median over 7 batches of at least 200 ms each, after a
+// warm-up. CPU time rather than wall time, so that other load on the machine counts
+// less; batches, because the system accounts CPU time in coarse steps.
+function time(fn) {
+  for (let i = 0; i < 3; i++) fn();
+  const batches = [];
+  for (let b = 0; b < 7; b++) {
+    const t = process.cpuUsage();
+    let calls = 0;
+    let used = 0;
+    do {
+      fn();
+      calls++;
+      const d = process.cpuUsage(t);
+      used = (d.user + d.system) / 1000;
+    } while (used < 200);
+    batches.push(used / calls);
+  }
+  return median(batches);
+}
+
+for (const file of files) {
+  const source = readFileSync(file, "utf8");
+  const length = writeInput(source);
+  const coreMs = time(() => {
+    if (core._orvo_render(length) !== 0) throw new Error(readResult(1));
+  });
+  const apiMs = time(() => viaApi(source));
+  console.log(JSON.stringify({ file, core_ms: coreMs, api_ms: apiMs }));
+}
