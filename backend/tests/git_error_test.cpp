@@ -15,6 +15,8 @@ struct ErrorTextCase {
   const char* text;
 };
 
+void PrintTo(const ErrorTextCase& c, std::ostream* os) { *os << c.text; }
+
 class LibGit2ErrorText : public ::testing::TestWithParam<ErrorTextCase> {};
 
 TEST_P(LibGit2ErrorText, AddsClassAndCodeNamesWhenThereAreAny) {
@@ -40,6 +42,8 @@ struct LossyCase {
   std::string text;
   bool valid;
 };
+
+void PrintTo(const LossyCase& c, std::ostream* os) { *os << c.name; }
 
 class Utf8Lossy : public ::testing::TestWithParam<LossyCase> {};
 

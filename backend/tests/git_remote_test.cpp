@@ -217,6 +217,8 @@ struct RefusedCommit {
   const char* explanation;
 };
 
+void PrintTo(const RefusedCommit& c, std::ostream* os) { *os << c.name; }
+
 class GitCommitRefused : public ::testing::TestWithParam<RefusedCommit> {};
 
 TEST_P(GitCommitRefused, ComesBackAsFailureWithGitsText) {

@@ -35,6 +35,8 @@ struct StatusCase {
   StatusMap expected;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
 class GitStatusWords : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(GitStatusWords, ReportsOneWordPerChangedDiagram) {
