@@ -14,30 +14,37 @@
 namespace orvo {
 namespace {
 
-Json tree_entry_json(const TreeEntry& e) {
+// Consumes the entry: its strings move into the JSON and each sub-tree is released once
+// converted, so a large tree is not held twice.
+Json tree_entry_json(TreeEntry&& e) {
   Json j = Json::object();
+  j.get_ref<Json::object_t&>().reserve(4);
   if (e.kind == TreeEntry::Kind::Directory) {
     j["kind"] = "directory";
-    j["name"] = e.name;
-    j["relative_path"] = e.relative_path;
+    j["name"] = std::move(e.name);
+    j["relative_path"] = std::move(e.relative_path);
     Json children = Json::array();
-    for (const TreeEntry& c : e.children) children.push_back(tree_entry_json(c));
+    children.get_ref<Json::array_t&>().reserve(e.children.size());
+    for (TreeEntry& c : e.children) {
+      children.push_back(tree_entry_json(std::move(c)));
+      c = TreeEntry{};
+    }
     j["children"] = std::move(children);
   } else {
     j["kind"] = "file";
-    j["name"] = e.name;
-    j["relative_path"] = e.relative_path;
-    j["absolute_path"] = e.absolute_path;
+    j["name"] = std::move(e.name);
+    j["relative_path"] = std::move(e.relative_path);
+    j["absolute_path"] = std::move(e.absolute_path);
   }
   return j;
 }
 
 Json folder_scan_command(const Json& args, CommandContext&) {
   const std::string path = Args(args, "folder_scan").path("path");
-  const FolderScanResult result = folder_scan(path);
+  FolderScanResult result = folder_scan(path);
   Json j = Json::object();
-  j["root"] = result.root;
-  j["tree"] = tree_entry_json(result.tree);
+  j["root"] = std::move(result.root);
+  j["tree"] = tree_entry_json(std::move(result.tree));
   j["truncated"] = result.truncated;
   return j;
 }
