@@ -40,14 +40,19 @@ fs::path make_temp_dir(const char* stem) {
   return pattern;
 }
 
+// Removes the generated tree when the program ends.
+struct TreeDir {
+  fs::path path;
+  ~TreeDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 // 20 x 10 x 10 folders with 10 diagrams each; every hundredth names the billing gateway.
 const fs::path& tree() {
-  static const fs::path root = [] {
+  static const TreeDir dir{[] {
     const fs::path r = make_temp_dir("orvo-ws-bench");
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(tree(), ec);
-    });
     int n = 0;
     for (int a = 0; a < 20; ++a) {
       for (int b = 0; b < 10; ++b) {
@@ -67,8 +72,8 @@ const fs::path& tree() {
       }
     }
     return r;
-  }();
-  return root;
+  }()};
+  return dir.path;
 }
 
 Json call(const std::string& name, const Json& args) {
