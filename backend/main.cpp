@@ -18,7 +18,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "orvo " ORVO_VERSION " - Architecture as Code: an IDE for C4 diagrams\n"
+    "orvo " ORVO_VERSION
+    " - Architecture as Code: an IDE for C4 diagrams\n"
     "\n"
     "usage:\n"
     "  orvo                         open the IDE window\n"
@@ -33,10 +34,8 @@ using Subcommand = std::function<int(const std::vector<std::string>&)>;
 
 const std::map<std::string, Subcommand>& subcommands() {
   static const std::map<std::string, Subcommand> table = {
-      {"call", orvo::run_call_cli},
-      {"parse", orvo::run_parse_cli},
-      {"check", orvo::run_check_cli},
-      {"render", orvo::run_render_cli},
+      {"call", orvo::run_call_cli},   {"parse", orvo::run_parse_cli},
+      {"check", orvo::run_check_cli}, {"render", orvo::run_render_cli},
       {"watch", orvo::run_watch_cli},
   };
   return table;

@@ -12,7 +12,8 @@ namespace stdfs = std::filesystem;
 AppPaths resolve_app_paths() {
   std::error_code ec;
   const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
-  if (ec) throw StartupError("resolve app paths", "resolve current_exe: " + os_error_text(ec.value()));
+  if (ec)
+    throw StartupError("resolve app paths", "resolve current_exe: " + os_error_text(ec.value()));
   if (!exe.has_parent_path() || exe.parent_path() == exe)
     throw StartupError("resolve app paths", "exe has no parent directory");
   AppPaths paths;

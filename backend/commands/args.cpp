@@ -40,7 +40,8 @@ const Json& Args::value(const char* key) const { return required(key); }
 
 std::string Args::string(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_string()) throw invalid(key, "invalid type: " + json_type_description(v) + ", expected a string");
+  if (!v.is_string())
+    throw invalid(key, "invalid type: " + json_type_description(v) + ", expected a string");
   return v.get<std::string>();
 }
 
@@ -52,17 +53,20 @@ std::string Args::path(const char* key) const {
 
 bool Args::boolean(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_boolean()) throw invalid(key, "invalid type: " + json_type_description(v) + ", expected a boolean");
+  if (!v.is_boolean())
+    throw invalid(key, "invalid type: " + json_type_description(v) + ", expected a boolean");
   return v.get<bool>();
 }
 
 std::vector<std::uint8_t> Args::bytes(const char* key) const {
   const Json& v = required(key);
-  if (!v.is_array()) throw invalid(key, "invalid type: " + json_type_description(v) + ", expected a sequence");
+  if (!v.is_array())
+    throw invalid(key, "invalid type: " + json_type_description(v) + ", expected a sequence");
   std::vector<std::uint8_t> out;
   out.reserve(v.size());
   for (const Json& item : v) {
-    if (item.is_number_integer() && item.get<std::int64_t>() >= 0 && item.get<std::int64_t>() <= 255) {
+    if (item.is_number_integer() && item.get<std::int64_t>() >= 0 &&
+        item.get<std::int64_t>() <= 255) {
       out.push_back(static_cast<std::uint8_t>(item.get<std::int64_t>()));
     } else if (item.is_number_integer()) {
       throw invalid(key, "invalid value: integer `" + item.dump() + "`, expected u8");

@@ -12,10 +12,10 @@ namespace {
 
 // Every command of the surface, in the order the UI documents them.
 constexpr const char* kCommandNames[] = {
-    "folder_scan",   "file_read",     "file_write",   "file_stat",         "file_create",
-    "folder_create", "path_delete",   "path_rename",  "file_write_binary", "files_search",
-    "watcher_start", "watcher_stop",  "state_load",   "state_save",        "git_status",
-    "git_diff",      "git_revert",    "git_repo_info", "git_pull",         "git_commit",
+    "folder_scan",   "file_read",    "file_write",    "file_stat",         "file_create",
+    "folder_create", "path_delete",  "path_rename",   "file_write_binary", "files_search",
+    "watcher_start", "watcher_stop", "state_load",    "state_save",        "git_status",
+    "git_diff",      "git_revert",   "git_repo_info", "git_pull",          "git_commit",
     "git_push",
 };
 
@@ -28,8 +28,9 @@ CommandTable CommandTable::standard() {
 
   CommandTable table;
   for (const char* name : kCommandNames) {
-    auto found = std::find_if(available.begin(), available.end(),
-                              [&](const CommandSpec& spec) { return std::string(spec.name) == name; });
+    auto found = std::find_if(available.begin(), available.end(), [&](const CommandSpec& spec) {
+      return std::string(spec.name) == name;
+    });
     if (found != available.end()) {
       table.add(*found);
     } else {
@@ -47,14 +48,16 @@ bool CommandTable::contains(const std::string& name) const {
                      [&](const CommandSpec& spec) { return name == spec.name; });
 }
 
-CommandResult CommandTable::call(const std::string& name, const Json& args, CommandContext& ctx) const {
+CommandResult CommandTable::call(const std::string& name, const Json& args,
+                                 CommandContext& ctx) const {
   auto found = std::find_if(commands_.begin(), commands_.end(),
                             [&](const CommandSpec& spec) { return name == spec.name; });
   if (found == commands_.end()) return {false, nullptr, "command " + name + " not found"};
   // No arguments at all reads like an empty argument object.
   static const Json kNoArguments = Json::object();
   const Json& given = args.is_null() ? kNoArguments : args;
-  if (!given.is_object()) return {false, nullptr, "invalid args for command `" + name + "`: expected an object"};
+  if (!given.is_object())
+    return {false, nullptr, "invalid args for command `" + name + "`: expected an object"};
   try {
     return {true, found->run(given, ctx), {}};
   } catch (const std::exception& e) {

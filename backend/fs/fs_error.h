@@ -26,7 +26,9 @@ class FsError : public std::runtime_error {
   static FsError io(const std::string& path, const std::string& cause) {
     return FsError(Kind::Io, "io error reading " + path + ": " + cause);
   }
-  static FsError io_errno(const std::string& path, int code) { return io(path, os_error_text(code)); }
+  static FsError io_errno(const std::string& path, int code) {
+    return io(path, os_error_text(code));
+  }
 
   Kind kind() const { return kind_; }
 

@@ -10,10 +10,10 @@ namespace {
 
 const char* mime_type(const std::string& path) {
   static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html"},       {".js", "text/javascript"},  {".mjs", "text/javascript"},
-      {".css", "text/css"},         {".svg", "image/svg+xml"},   {".png", "image/png"},
+      {".html", "text/html"},        {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},          {".svg", "image/svg+xml"},     {".png", "image/png"},
       {".json", "application/json"}, {".wasm", "application/wasm"}, {".woff2", "font/woff2"},
-      {".woff", "font/woff"},       {".ttf", "font/ttf"},        {".ico", "image/x-icon"},
+      {".woff", "font/woff"},        {".ttf", "font/ttf"},          {".ico", "image/x-icon"},
   };
   for (const auto& [ext, type] : types) {
     const size_t n = std::strlen(ext);

@@ -31,7 +31,9 @@ std::string load_resource_text(const char* path) {
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
-  PendingCall call{{}, nullptr, webkit_script_message_reply_ref(reply),
+  PendingCall call{{},
+                   nullptr,
+                   webkit_script_message_reply_ref(reply),
                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
   gchar* text = jsc_value_to_json(message, 0);
   const Json parsed = Json::parse(text ? text : "null", nullptr, false);
@@ -53,8 +55,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri.rfind("app://main/", 0) == 0)
     return FALSE;  // the default: allow
@@ -129,7 +131,8 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   return FALSE;  // WebKit still handles the press
 }
 
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
   return TRUE;  // no native menu; the page's contextmenu event still fires
 }
 
@@ -176,8 +179,9 @@ void flush_events(Shell& shell) {
     script += '[' + Json(batch[i].first).dump() + ',' + batch[i].second + ']';
   }
   script += "]);";
-  webkit_web_view_evaluate_javascript(shell.view, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(shell.view, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 void emit_event(Shell& shell, const std::string& name, const Json& payload) {
@@ -203,11 +207,13 @@ void emit_event(Shell& shell, const std::string& name, const Json& payload) {
 
 namespace orvo {
 
-void run_window_shell(const AppPaths& paths, const CommandTable& commands, const ShellOptions& options) {
+void run_window_shell(const AppPaths& paths, const CommandTable& commands,
+                      const ShellOptions& options) {
   using namespace shell;
   g_set_prgname("com.orvo.app");
   g_set_application_name("orvo");
-  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("failed to initialize GTK: cannot open display");
+  if (!gtk_init_check(nullptr, nullptr))
+    throw std::runtime_error("failed to initialize GTK: cannot open display");
   orvo_ui_register_resource();
 
   // The shell lives until the process ends: the watcher thread may still emit into it.
@@ -216,9 +222,9 @@ void run_window_shell(const AppPaths& paths, const CommandTable& commands, const
   shell.commands = &commands;
   shell.dialog_answers = dialog_answers_from_env(shell.scripted_dialogs);
   static WatcherState watcher;
-  shell.context = new CommandContext{paths, watcher, [state](const std::string& name, const Json& payload) {
-                                       emit_event(*state, name, payload);
-                                     }};
+  shell.context = new CommandContext{
+      paths, watcher,
+      [state](const std::string& name, const Json& payload) { emit_event(*state, name, payload); }};
 
   WebKitWebContext* context = webkit_web_context_get_default();
   register_app_scheme(context);
@@ -229,22 +235,25 @@ void run_window_shell(const AppPaths& paths, const CommandTable& commands, const
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string bridge = load_resource_text("/orvo/page/bridge.js");
-  WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "orvo", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::orvo", G_CALLBACK(on_script_message), &shell);
+  g_signal_connect(content, "script-message-with-reply-received::orvo",
+                   G_CALLBACK(on_script_message), &shell);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, std::getenv("ORVO_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (options.automation || std::getenv("ORVO_SOFTWARE_RENDERING"))
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                            "user-content-manager", content, "is-controlled-by-automation",
-                                            options.automation ? TRUE : FALSE, nullptr));
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, "user-content-manager",
+      content, "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   const GdkRGBA background{221 / 255.0, 221 / 255.0, 221 / 255.0, 1.0};

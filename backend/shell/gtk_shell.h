@@ -56,7 +56,6 @@ void flush_events(Shell& shell);
 // Answers one call of the page: a command of the table, or one of the shell's own.
 void enqueue_call(Shell& shell, PendingCall call);
 
-
 // The shell's own calls (window, dialogs, links). Returns false when the call is not one.
 // Sets `answered_later` when the reply comes from a callback (a dialog), which then
 // calls finish_deferred_call.

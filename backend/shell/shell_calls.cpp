@@ -93,7 +93,9 @@ const std::map<std::string, ShellCall>& window_calls() {
        }},
       {"window.isMaximized", [](Shell& s, const Args&) -> Json { return is_maximized(s); }},
       {"window.isVisible",
-       [](Shell& s, const Args&) -> Json { return gtk_widget_get_visible(GTK_WIDGET(s.window)) != 0; }},
+       [](Shell& s, const Args&) -> Json {
+         return gtk_widget_get_visible(GTK_WIDGET(s.window)) != 0;
+       }},
       {"window.setSize",
        [](Shell& s, const Args& a) -> Json {
          const int width = int_arg(a, "width"), height = int_arg(a, "height");
@@ -125,8 +127,8 @@ const std::map<std::string, ShellCall>& window_calls() {
          if (s.last_press) {
            const GdkEventButton& press = s.last_press->button;
            gtk_window_begin_move_drag(s.window, static_cast<gint>(press.button),
-                                      static_cast<gint>(press.x_root), static_cast<gint>(press.y_root),
-                                      press.time);
+                                      static_cast<gint>(press.x_root),
+                                      static_cast<gint>(press.y_root), press.time);
          }
          return nullptr;
        }},
@@ -198,11 +200,12 @@ void show_dialog(Shell& shell, PendingCall& call, GtkFileChooserAction action) {
   }
   const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
   static const Json kNoOptions = Json::object();
-  const Json& options =
-      call.args.contains("options") && call.args["options"].is_object() ? call.args["options"] : kNoOptions;
+  const Json& options = call.args.contains("options") && call.args["options"].is_object()
+                            ? call.args["options"]
+                            : kNoOptions;
   const std::string title = options.value("title", saving ? "Save" : "Open Folder");
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title.c_str(), shell.window, action, saving ? "_Save" : "_Open", "_Cancel");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), shell.window, action,
+                                                             saving ? "_Save" : "_Open", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -220,7 +223,8 @@ void show_dialog(Shell& shell, PendingCall& call, GtkFileChooserAction action) {
       GtkFileFilter* f = gtk_file_filter_new();
       gtk_file_filter_set_name(f, filter.value("name", "").c_str());
       for (const Json& ext : filter.value("extensions", Json::array()))
-        if (ext.is_string()) gtk_file_filter_add_pattern(f, ("*." + ext.get<std::string>()).c_str());
+        if (ext.is_string())
+          gtk_file_filter_add_pattern(f, ("*." + ext.get<std::string>()).c_str());
       gtk_file_chooser_add_filter(chooser, f);
     }
   }

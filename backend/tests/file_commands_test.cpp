@@ -76,7 +76,8 @@ TEST_F(FileCommands, BackslashesAreSeparators) {
 TEST_F(FileCommands, WriteReplacesThroughTheTempSiblingAndReportsTheStatTime) {
   const std::string target = dir.write("notes.txt", "old").string();
   dir.write("notes.c4.tmp", "stale temp from an earlier failure");
-  const Json written = value_of("file_write", {{"path", target}, {"content", "\xEF\xBB\xBFnew\r\n"}});
+  const Json written =
+      value_of("file_write", {{"path", target}, {"content", "\xEF\xBB\xBFnew\r\n"}});
   EXPECT_EQ(slurp(target), "\xEF\xBB\xBFnew\r\n");
   EXPECT_FALSE(fs::exists(dir / "notes.c4.tmp"));
   EXPECT_EQ(written, value_of("file_stat", {{"path", target}}));
@@ -85,8 +86,9 @@ TEST_F(FileCommands, WriteReplacesThroughTheTempSiblingAndReportsTheStatTime) {
 TEST_F(FileCommands, FailedWriteLeavesTheTargetAlone) {
   // No folder: the temp sibling cannot be created, and it is the path named.
   const std::string missing = dir.str() + "/x/a.c4";
-  EXPECT_EQ(error_of("file_write", {{"path", missing}, {"content", "x"}}),
-            "io error reading " + dir.str() + "/x/a.c4.tmp: No such file or directory (os error 2)");
+  EXPECT_EQ(
+      error_of("file_write", {{"path", missing}, {"content", "x"}}),
+      "io error reading " + dir.str() + "/x/a.c4.tmp: No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(dir / "x"));
 
   // The rename fails onto a non-empty folder: the target is named and keeps its content.
@@ -117,7 +119,9 @@ TEST_F(FileCommands, CreateMakesMissingFoldersAndRefusesExistingNames) {
 
 TEST_F(FileCommands, WriteBinaryCreatesParentsAndReplaces) {
   const std::string png = dir.str() + "/out/diagram.png";
-  EXPECT_TRUE(value_of("file_write_binary", {{"path", png}, {"data", Json::array({137, 80, 0, 255})}}).is_null());
+  EXPECT_TRUE(
+      value_of("file_write_binary", {{"path", png}, {"data", Json::array({137, 80, 0, 255})}})
+          .is_null());
   EXPECT_EQ(slurp(png), std::string("\x89P\0\xFF", 4));
   value_of("file_write_binary", {{"path", png}, {"data", Json::array()}});
   EXPECT_EQ(fs::file_size(png), 0u);
@@ -172,29 +176,33 @@ TEST_P(ArgumentRefusals, StopTheCallBeforeItActs) {
 INSTANTIATE_TEST_SUITE_P(
     FileCommands, ArgumentRefusals,
     ::testing::Values(
-        Refusal{"file_write_binary", R"({"path":"OUT","data":[1,256]})",
-                "invalid args `data` for command `file_write_binary`: invalid value: integer `256`, "
-                "expected u8"},
+        Refusal{
+            "file_write_binary", R"({"path":"OUT","data":[1,256]})",
+            "invalid args `data` for command `file_write_binary`: invalid value: integer `256`, "
+            "expected u8"},
         Refusal{"file_write_binary", R"({"path":"OUT","data":[-1]})",
                 "invalid args `data` for command `file_write_binary`: invalid value: integer `-1`, "
                 "expected u8"},
         Refusal{"file_write_binary", R"({"path":"OUT","data":[1.5]})",
                 "invalid args `data` for command `file_write_binary`: invalid type: floating point "
                 "`1.5`, expected u8"},
-        Refusal{"file_write_binary", R"({"path":"OUT","data":"abc"})",
-                "invalid args `data` for command `file_write_binary`: invalid type: string \"abc\", "
-                "expected a sequence"},
+        Refusal{
+            "file_write_binary", R"({"path":"OUT","data":"abc"})",
+            "invalid args `data` for command `file_write_binary`: invalid type: string \"abc\", "
+            "expected a sequence"},
         Refusal{"file_write_binary", R"({"data":[1]})",
                 "invalid args `path` for command `file_write_binary`: command file_write_binary "
                 "missing required key path"},
         Refusal{"file_write", R"({"path":"OUT","content":7})",
                 "invalid args `content` for command `file_write`: invalid type: integer `7`, "
                 "expected a string"},
-        Refusal{"path_rename", R"({"from":"OUT","to":null})",
-                "invalid args `to` for command `path_rename`: invalid type: null, expected a string"},
-        Refusal{"file_read", R"({})",
-                "invalid args `path` for command `file_read`: command file_read missing required key "
-                "path"}));
+        Refusal{
+            "path_rename", R"({"from":"OUT","to":null})",
+            "invalid args `to` for command `path_rename`: invalid type: null, expected a string"},
+        Refusal{
+            "file_read", R"({})",
+            "invalid args `path` for command `file_read`: command file_read missing required key "
+            "path"}));
 
 TEST_F(FileCommands, UnknownNamesAreRefused) {
   EXPECT_EQ(error_of("file_explode", Json::object()), "command file_explode not found");

@@ -49,9 +49,11 @@ TEST(Startup, ReadOnlyFolderFailsBeforeAnyWindow) {
   const fs::path home = install_copy(dir);
   fs::permissions(dir.path(), fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
   fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   // Root writes anywhere: run as the unprivileged user then.
-  const std::string prefix = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string prefix =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   const ProgramRun r = run(dir, prefix + (home / "orvo").string());
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.err, "ensure portable dirs: create directory " + (home / "config").string() +

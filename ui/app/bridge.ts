@@ -85,7 +85,8 @@ export const appWindow = {
   scaleFactor: () => invoke<number>('window.scaleFactor'),
   availableMonitors: () => invoke<Monitor[]>('window.monitors'),
   onResized: (cb: (size: PhysicalSize) => void) => listen<PhysicalSize>('window:resized', cb),
-  onMoved: (cb: (position: PhysicalPosition) => void) => listen<PhysicalPosition>('window:moved', cb),
+  onMoved: (cb: (position: PhysicalPosition) => void) =>
+    listen<PhysicalPosition>('window:moved', cb),
   onFocusChanged: (cb: (focused: boolean) => void) => listen<boolean>('window:focus', cb),
   onCloseRequested,
 };

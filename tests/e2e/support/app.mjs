@@ -1,23 +1,26 @@
 // Starts the real program under WebKitWebDriver and hands the test a driver.
-import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { spawn } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const require = createRequire(path.join(root, 'ui/package.json'));
-const { Builder, until, By } = require('selenium-webdriver');
+const root = path.resolve(
+  path.dirname(fileURLToPath(import.meta.url)),
+  "../../..",
+);
+const require = createRequire(path.join(root, "ui/package.json"));
+const { Builder, until, By } = require("selenium-webdriver");
 export { until, By };
 
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
       const { port } = server.address();
       server.close(() => resolve(port));
     });
@@ -27,11 +30,11 @@ function freePort() {
 async function waitForPort(port, deadline) {
   while (Date.now() < deadline) {
     const open = await new Promise((resolve) => {
-      const socket = net.connect(port, '127.0.0.1', () => {
+      const socket = net.connect(port, "127.0.0.1", () => {
         socket.end();
         resolve(true);
       });
-      socket.on('error', () => resolve(false));
+      socket.on("error", () => resolve(false));
     });
     if (open) return;
     await new Promise((r) => setTimeout(r, 100));
@@ -44,29 +47,32 @@ async function waitForPort(port, deadline) {
  * under WebKitWebDriver and waits for the page to boot. `env` adds variables for the app.
  */
 export async function startApp({ env = {} } = {}) {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'orvo-e2e-'));
-  const binary = path.join(home, 'orvo');
-  fs.copyFileSync(path.join(root, 'build/orvo'), binary);
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-e2e-"));
+  const binary = path.join(home, "orvo");
+  fs.copyFileSync(path.join(root, "build/orvo"), binary);
   fs.chmodSync(binary, 0o755);
 
   const port = await freePort();
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
     env: { ...process.env, ...env },
-    stdio: ['ignore', 'inherit', 'inherit'],
+    stdio: ["ignore", "inherit", "inherit"],
   });
   await waitForPort(port, Date.now() + 15000);
 
   const driver = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)
     .withCapabilities({
-      browserName: 'orvo',
-      'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+      browserName: "orvo",
+      "webkitgtk:browserOptions": { binary, args: ["--automation"] },
     })
     .build();
   await driver.wait(
-    async () => driver.executeScript('return document.body && document.body.dataset.ready === "true"'),
+    async () =>
+      driver.executeScript(
+        'return document.body && document.body.dataset.ready === "true"',
+      ),
     20000,
-    'the page did not boot',
+    "the page did not boot",
   );
 
   return {
