@@ -205,11 +205,12 @@ void emit_event(Shell& shell, const std::string& name, const Json& payload) {
 
 }  // namespace orvo::shell
 
-namespace orvo {
+namespace orvo::shell {
 
-void run_window_shell(const AppPaths& paths, const CommandTable& commands,
-                      const ShellOptions& options) {
-  using namespace shell;
+// The module's entry point, looked up by the executable's loader.
+extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppPaths& paths,
+                                                                      const CommandTable& commands,
+                                                                      const ShellOptions& options) {
   g_set_prgname("com.orvo.app");
   g_set_application_name("orvo");
   if (!gtk_init_check(nullptr, nullptr))
@@ -291,4 +292,4 @@ void run_window_shell(const AppPaths& paths, const CommandTable& commands,
   gtk_main();
 }
 
-}  // namespace orvo
+}  // namespace orvo::shell
