@@ -48,7 +48,7 @@ int run_call_cli(const std::vector<std::string>& args) {
     std::cerr << result.error << "\n";
     return 1;
   }
-  std::cout << result.value.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  std::cout << result.json_text() << "\n";
   return 0;
 }
 

@@ -29,10 +29,13 @@ struct CommandError : std::runtime_error {
 };
 
 using CommandHandler = std::function<Json(const Json& args, CommandContext& ctx)>;
+// A handler that writes its result as JSON text itself, for results too large for a tree.
+using CommandTextHandler = std::function<std::string(const Json& args, CommandContext& ctx)>;
 
 struct CommandSpec {
   const char* name;
   CommandHandler run;
+  CommandTextHandler run_text = nullptr;  // preferred by the command table when set
 };
 
 }  // namespace orvo

@@ -52,17 +52,23 @@ CommandResult CommandTable::call(const std::string& name, const Json& args,
                                  CommandContext& ctx) const {
   auto found = std::find_if(commands_.begin(), commands_.end(),
                             [&](const CommandSpec& spec) { return name == spec.name; });
-  if (found == commands_.end()) return {false, nullptr, "command " + name + " not found"};
+  if (found == commands_.end()) return {false, nullptr, {}, "command " + name + " not found"};
   // No arguments at all reads like an empty argument object.
   static const Json kNoArguments = Json::object();
   const Json& given = args.is_null() ? kNoArguments : args;
   if (!given.is_object())
-    return {false, nullptr, "invalid args for command `" + name + "`: expected an object"};
+    return {false, nullptr, {}, "invalid args for command `" + name + "`: expected an object"};
   try {
-    return {true, found->run(given, ctx), {}};
+    if (found->run_text) return {true, nullptr, found->run_text(given, ctx), {}};
+    return {true, found->run(given, ctx), {}, {}};
   } catch (const std::exception& e) {
-    return {false, nullptr, e.what()};
+    return {false, nullptr, {}, e.what()};
   }
+}
+
+std::string CommandResult::json_text() const {
+  if (!text.empty()) return text;
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace orvo

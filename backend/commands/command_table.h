@@ -12,8 +12,12 @@ namespace orvo {
 // Either the command's JSON result or the one text it rejected with.
 struct CommandResult {
   bool ok = false;
-  Json value;         // when ok
+  Json value;         // when ok, unless the command wrote its result as text
+  std::string text;   // when ok and the command wrote JSON text itself
   std::string error;  // when not ok
+
+  // The result as JSON text.
+  std::string json_text() const;
 };
 
 class CommandTable {

@@ -17,7 +17,7 @@ void pump(Shell& shell) {
     if (!run_shell_call(shell, call, answered_later)) {
       const CommandResult result = shell.commands->call(call.command, call.args, *shell.context);
       if (result.ok)
-        answer_value(call, result.value);
+        answer_json_text(call, result.json_text());
       else
         answer_error(call, result.error);
     }
@@ -40,8 +40,11 @@ void release(PendingCall& call) {
 }  // namespace
 
 void answer_value(PendingCall& call, const Json& value) {
-  const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  JSCValue* js = jsc_value_new_from_json(call.js_context, text.c_str());
+  answer_json_text(call, value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void answer_json_text(PendingCall& call, const std::string& json) {
+  JSCValue* js = jsc_value_new_from_json(call.js_context, json.c_str());
   webkit_script_message_reply_return_value(call.reply, js);
   g_object_unref(js);
   release(call);

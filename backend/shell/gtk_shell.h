@@ -23,6 +23,7 @@ struct PendingCall {
 
 // Answers a call and drops its references.
 void answer_value(PendingCall& call, const Json& value);
+void answer_json_text(PendingCall& call, const std::string& json);
 void answer_error(PendingCall& call, const std::string& text);
 
 struct Shell {

@@ -1,0 +1,38 @@
+#include "commands/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/command.h"
+
+namespace orvo {
+namespace {
+
+TEST(JsonText, EscapesWhatJsonRequiresAndKeepsTheRest) {
+  const struct {
+    const char* text;
+    const char* json;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain/path.c4", R"("plain/path.c4")"},
+      {"say \"hi\"\\", R"("say \"hi\"\\")"},
+      {"tab\there\nline\r", R"("tab\there\nline\r")"},
+      {"\x01\x1f", R"("\u0001\u001f")"},
+      {"Шаг é", "\"Шаг é\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json_string(out, c.text);
+    EXPECT_EQ(out, c.json);
+  }
+}
+
+TEST(JsonText, EveryAsciiCharacterReadsBack) {
+  std::string all;
+  for (int c = 1; c < 128; ++c) all += static_cast<char>(c);
+  std::string out;
+  append_json_string(out, all);
+  EXPECT_EQ(Json::parse(out).get<std::string>(), all);
+}
+
+}  // namespace
+}  // namespace orvo
