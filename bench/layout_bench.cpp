@@ -17,26 +17,11 @@
 #include "orvo/layout.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
+#include "support/generated_diagram.h"
 
 namespace {
 
-constexpr const char* kGenerator = "/work/shared/bench/gen_c4.py";
-
-const std::string& generated(int elements) {
-  static std::map<int, std::string> cache;
-  auto it = cache.find(elements);
-  if (it != cache.end()) return it->second;
-  const std::string command =
-      "python3 " + std::string(kGenerator) + " " + std::to_string(elements) + " 1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  if (::pclose(pipe) != 0 || text.empty()) throw std::runtime_error("failed: " + command);
-  return cache.emplace(elements, std::move(text)).first->second;
-}
+using orvo::bench::generatedDiagram;
 
 // Proper crossings between the polylines of two different edges: the segments
 // cross at a single point interior to both (touching and collinear do not count).
@@ -75,13 +60,14 @@ void setCounters(benchmark::State& state, const orvo::DiagramLayout& layout) {
 }
 
 void BM_Layout(benchmark::State& state) {
-  const orvo::DiagramModel model = orvo::parseDiagram(generated(static_cast<int>(state.range(0))));
+  const orvo::DiagramModel model =
+      orvo::parseDiagram(generatedDiagram(static_cast<int>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(orvo::layoutDiagram(model));
   setCounters(state, orvo::layoutDiagram(model));
 }
 
 void BM_ParseLayoutRender(benchmark::State& state) {
-  const std::string& text = generated(static_cast<int>(state.range(0)));
+  const std::string& text = generatedDiagram(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const orvo::DiagramModel model = orvo::parseDiagram(text);
     benchmark::DoNotOptimize(orvo::renderDiagramSvg(model, orvo::layoutDiagram(model)));

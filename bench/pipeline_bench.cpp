@@ -14,39 +14,26 @@
 #include "orvo/model_json.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
+#include "support/generated_diagram.h"
 
 namespace {
 
-const std::string& diagramText(int elements) {
-  static std::map<int, std::string> cache;
-  if (auto it = cache.find(elements); it != cache.end()) return it->second;
-  const char* env = std::getenv("ORVO_GEN_C4");
-  const std::string generator = env != nullptr ? env : "/work/shared/bench/gen_c4.py";
-  const std::string command = "python3 " + generator + " " + std::to_string(elements) + " 1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  if (::pclose(pipe) != 0 || text.empty()) throw std::runtime_error("failed: " + command);
-  return cache.emplace(elements, std::move(text)).first->second;
-}
+using orvo::bench::generatedDiagram;
 
 void BM_PipelineParse(benchmark::State& state) {
-  const std::string& text = diagramText(static_cast<int>(state.range(0)));
+  const std::string& text = generatedDiagram(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(orvo::parseDiagram(text));
 }
 
 void BM_PipelineLayout(benchmark::State& state) {
   const orvo::DiagramModel model =
-      orvo::parseDiagram(diagramText(static_cast<int>(state.range(0))));
+      orvo::parseDiagram(generatedDiagram(static_cast<int>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(orvo::layoutDiagram(model));
 }
 
 void BM_PipelineRender(benchmark::State& state) {
   const orvo::DiagramModel model =
-      orvo::parseDiagram(diagramText(static_cast<int>(state.range(0))));
+      orvo::parseDiagram(generatedDiagram(static_cast<int>(state.range(0))));
   const orvo::DiagramLayout layout = orvo::layoutDiagram(model);
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -58,7 +45,7 @@ void BM_PipelineRender(benchmark::State& state) {
 }
 
 void BM_Pipeline(benchmark::State& state) {
-  const std::string& text = diagramText(static_cast<int>(state.range(0)));
+  const std::string& text = generatedDiagram(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const orvo::DiagramModel model = orvo::parseDiagram(text);
     benchmark::DoNotOptimize(orvo::renderDiagramSvg(model, orvo::layoutDiagram(model)));
@@ -66,7 +53,7 @@ void BM_Pipeline(benchmark::State& state) {
 }
 
 void BM_PipelineModule(benchmark::State& state) {
-  const std::string& text = diagramText(static_cast<int>(state.range(0)));
+  const std::string& text = generatedDiagram(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const orvo::DiagramModel model = orvo::parseDiagram(text);
     benchmark::DoNotOptimize(orvo::modelToJson(model));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "commands/json_text.h"
 #include "search/unicode_text.h"
 
 namespace orvo {
@@ -163,41 +164,7 @@ AppState from_json(const J& v) {
 
 void write_string(std::string& out, const std::string& s) {
   if (!is_valid_utf8(s)) throw StateFormatError("string is not valid UTF-8");
-  out += '"';
-  for (const char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+  append_json_string(out, s);
 }
 
 void write_optional_string(std::string& out, const std::optional<std::string>& s) {
