@@ -47,7 +47,11 @@ function median(samples) {
 // warm-up. CPU time rather than wall time, so that other load on the machine counts
 // less; batches, because the system accounts CPU time in coarse steps.
 function time(fn) {
-  for (let i = 0; i < 3; i++) fn();
+  // V8 first runs WebAssembly from its baseline compiler and swaps in optimised code
+  // in the background; warm up long enough for that to happen.
+  const warm = performance.now();
+  do fn();
+  while (performance.now() - warm < 1000);
   const batches = [];
   for (let b = 0; b < 7; b++) {
     const t = process.cpuUsage();
