@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/read_source.h"
 #include "orvo/layout.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
@@ -43,27 +44,6 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix) {
   return std::equal(s.end() - suffix.size(), s.end(), suffix.begin(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == b;
   });
-}
-
-std::optional<std::string> readAll(const std::string& path) {
-  const bool fromStdin = path == "-";
-  std::FILE* f = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    std::cerr << "orvo render: cannot read " << path << ": " << std::strerror(errno) << "\n";
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const int readErrno = std::ferror(f) ? errno : 0;
-  if (!fromStdin) std::fclose(f);
-  if (readErrno != 0) {
-    std::cerr << "orvo render: cannot read " << (fromStdin ? "<stdin>" : path) << ": "
-              << std::strerror(readErrno) << "\n";
-    return std::nullopt;
-  }
-  return text;
 }
 
 // The document's size in units, read back from its viewBox as the IDE's export does.
@@ -220,7 +200,7 @@ int run_render_cli(const std::vector<std::string>& args) {
     return 2;
   }
 
-  const auto source = readAll(*input);
+  const auto source = readSource("render", *input);
   if (!source) return 1;
   std::string svg;
   try {

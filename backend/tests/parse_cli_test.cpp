@@ -9,27 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/cli_capture.h"
 #include "support/temp_dir.h"
 
 namespace orvo {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-// Runs a subcommand in-process with its output streams captured.
-CliRun capture(int (*cli)(const std::vector<std::string>&), const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  auto* oldOut = std::cout.rdbuf(out.rdbuf());
-  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-  const int code = cli(args);
-  std::cout.rdbuf(oldOut);
-  std::cerr.rdbuf(oldErr);
-  return {code, out.str(), err.str()};
-}
+using testing::capture;
+using testing::CliRun;
 
 class CheckCli : public ::testing::Test {
  protected:

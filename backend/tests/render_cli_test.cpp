@@ -18,26 +18,15 @@
 #include "orvo/layout.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
+#include "support/cli_capture.h"
 #include "support/temp_dir.h"
 
 namespace orvo {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out;
-  std::string err;
-};
+using testing::CliRun;
 
-CliRun run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  auto* oldOut = std::cout.rdbuf(out.rdbuf());
-  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-  const int code = run_render_cli(args);
-  std::cout.rdbuf(oldOut);
-  std::cerr.rdbuf(oldErr);
-  return {code, out.str(), err.str()};
-}
+CliRun run(const std::vector<std::string>& args) { return testing::capture(run_render_cli, args); }
 
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,13 @@
+// The input of the command-line tools: a file, or standard input for "-".
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace orvo {
+
+// Reads the whole file as bytes and checks that it is UTF-8; on failure prints why to
+// stderr, prefixed with the tool name ("orvo render: cannot read …").
+std::optional<std::string> readSource(const char* tool, const std::string& path);
+
+}  // namespace orvo
