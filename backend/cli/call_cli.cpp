@@ -13,9 +13,16 @@ int run_call_cli(const std::vector<std::string>& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? std::cerr : std::cout)
         << "usage: orvo call COMMAND [JSON-ARGS]\n"
+           "       orvo call --list\n"
            "Runs one command without a window. Prints its JSON result and exits 0,\n"
-           "or prints the rejection text on stderr and exits 1.\n";
+           "or prints the rejection text on stderr and exits 1.\n"
+           "--list prints the name of every command, one a line.\n";
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--list") {
+    for (const CommandSpec& spec : CommandTable::standard().commands())
+      std::cout << spec.name << "\n";
+    return 0;
   }
   if (args.size() > 2) {
     std::cerr << "orvo call: too many arguments (quote the JSON arguments as one)\n";
