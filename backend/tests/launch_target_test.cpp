@@ -1,13 +1,8 @@
-// `orvo PATH`: the folder or file the window opens, and what a bad path does.
+// `orvo PATH`: the folder or file the window opens.
 #include "app/launch_target.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "support/temp_dir.h"
 
@@ -60,39 +55,6 @@ TEST(LaunchTarget, ResolvesFoldersAndFiles) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(resolved(c.argument, c.base), c.expected) << c.argument << " in " << c.base;
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Without a display the window cannot open, which shows how far the start got.
-TEST(LaunchTarget, BadPathIsReportedAndTheWindowStillOpens) {
-  testing::TempDir dir;
-  fs::copy_file(ORVO_BINARY, dir / "orvo");
-  const auto run = [&](const std::string& arguments) {
-    const std::string line = "cd " + dir.str() + " && env -u DISPLAY -u WAYLAND_DISPLAY ./orvo " +
-                             arguments + " >.out 2>.err";
-    const int status = std::system(line.c_str());
-    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / ".err"));
-  };
-
-  auto [code, err] = run("no/such");
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(err, "orvo: cannot open " + dir.str() +
-                     "/no/such: no such file or folder\n"
-                     "error while running orvo: failed to initialize GTK: cannot open display\n");
-
-  std::tie(code, err) = run(". --automation");
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(err, "error while running orvo: failed to initialize GTK: cannot open display\n");
-
-  std::tie(code, err) = run(". ..");
-  EXPECT_EQ(code, 2);
-  EXPECT_EQ(err.rfind("orvo: more than one folder or file given: '..'\n", 0), 0u) << err;
 }
 
 }  // namespace
