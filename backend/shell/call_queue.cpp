@@ -39,7 +39,7 @@ void run_next_command(Shell& shell) {
   shell.running = std::move(shell.queue.front());
   shell.queue.pop_front();
   // The worker sees only the name and the arguments; the reply objects stay on this thread.
-  shell.worker.post([&shell, name = shell.running->command, args = shell.running->args] {
+  shell.worker.post([&shell, name = shell.running->command, args = std::move(shell.running->args)] {
     auto* finished = new FinishedCommand{&shell, shell.commands->call(name, args, *shell.context)};
     // Same priority as the events, so an answer and the events emitted before it arrive
     // in that order; above redraws, so a busy page does not delay the answer.

@@ -41,8 +41,8 @@ struct Shell {
   std::optional<PendingCall> running;
   CommandWorker worker;
 
-  // Native dialogs open one at a time in arrival order, beside the commands (see
-  // run_shell_call).
+  // Native dialogs open one at a time in arrival order, beside the commands (why: the
+  // dialogs section of shell_calls.cpp).
   std::deque<PendingCall> dialogs;
   bool dialog_open = false;
 

@@ -245,6 +245,9 @@ void show_dialog(Shell& shell, PendingCall& call) {
   }
   auto* pending = new DialogCall{&shell, std::move(call)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), pending);
+  // Modal to the window, as the system's own dialogs are: no second dialog from a click
+  // behind it, while the window still paints and answers its calls.
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
