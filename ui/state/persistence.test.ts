@@ -283,7 +283,6 @@ describe('saving', () => {
   });
 
   it.each([
-    ['a keystroke', (h: Harness) => h.workspace.updateSource(at('a.c4'), 'A1')],
     ['a theme toggle', (h: Harness) => h.theme.toggle()],
     ['single-tab mode', (h: Harness) => h.workspace.enableSingleTabMode()],
     ['a split drag', (h: Harness) => h.layout.setSplitRatio(0.6)],
@@ -302,14 +301,19 @@ describe('saving', () => {
     expect(saves(h)).toHaveLength(before + 1);
   });
 
-  it('a value set to what it already is, and a conflict, lead to no save', async () => {
-    const h = harness();
+  it('a value set to what it already is, a keystroke and a conflict lead to no save', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.state = {
+      folder_path: ROOT,
+      open_tabs: [{ path: at('a.c4'), name: 'a', preview: false }],
+    };
     await start(h);
     await vi.advanceTimersByTimeAsync(250);
     const before = saves(h).length;
     h.layout.setSidebarWidth(256);
     h.viewMode.set('split');
-    h.workspace.conflicts.set(at('a.c4'), 'modified');
+    h.workspace.updateSource(at('a.c4'), 'A1');
+    h.core.conflicts.set(at('a.c4'), 'modified');
     await vi.advanceTimersByTimeAsync(1000);
     expect(saves(h)).toHaveLength(before);
   });
