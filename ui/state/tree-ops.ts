@@ -137,7 +137,8 @@ export class TreeOps {
     if (to === from) return;
     const oldPrefix = from + '/';
     const newPrefix = to + '/';
-    const moved = (p: string) => (p.startsWith(oldPrefix) ? newPrefix + p.slice(oldPrefix.length) : null);
+    const moved = (p: string) =>
+      p.startsWith(oldPrefix) ? newPrefix + p.slice(oldPrefix.length) : null;
 
     for (const t of core.tabs.filter((t) => !isDiffTab(t) && t.path.startsWith(oldPrefix))) {
       await this.autosave.flush(t.path);

@@ -282,8 +282,7 @@ export class FakeBackend implements Backend {
   /** The real watcher's report of a command's change, batched 200 ms after the last one. */
   #watch(command: string, args: Record<string, unknown>): void {
     if (!this.simulateWatcher || this.watched === null) return;
-    const inside = (p: unknown) =>
-      typeof p === 'string' && norm(p).startsWith(this.watched + '/');
+    const inside = (p: unknown) => typeof p === 'string' && norm(p).startsWith(this.watched + '/');
     const items = this.#watchBatch;
     const path = typeof args.path === 'string' ? norm(args.path) : '';
     if (command === 'file_write' && inside(path)) {
