@@ -117,6 +117,31 @@ function tempSibling(path: string): string {
   return dot > 0 ? `${dir}${name.slice(0, dot)}.c4.tmp` : `${dir}${name}.c4.tmp`;
 }
 
+/** The argument keys every command requires, in the order the backend checks them. */
+const REQUIRED_KEYS: Record<string, readonly string[]> = {
+  folder_scan: ['path'],
+  file_read: ['path'],
+  file_write: ['path', 'content'],
+  file_write_binary: ['path', 'data'],
+  file_stat: ['path'],
+  file_create: ['path'],
+  folder_create: ['path'],
+  path_delete: ['path'],
+  path_rename: ['from', 'to'],
+  files_search: ['root', 'query', 'caseSensitive'],
+  watcher_start: ['path'],
+  watcher_stop: [],
+  state_load: [],
+  state_save: ['state'],
+  git_status: ['path'],
+  git_diff: ['path'],
+  git_revert: ['path'],
+  git_repo_info: ['path'],
+  git_pull: ['path'],
+  git_commit: ['path', 'message'],
+  git_push: ['path'],
+};
+
 export class FakeBackend implements Backend {
   readonly entries = new Map<string, Entry>();
   readonly calls: Call[] = [];
@@ -311,6 +336,13 @@ export class FakeBackend implements Backend {
   #execute(command: string, args: Record<string, unknown>): unknown {
     const f = this.#failures.findIndex((x) => x.command === command && (!x.match || x.match(args)));
     if (f >= 0) throw this.#failures.splice(f, 1)[0]!.text;
+    const required = REQUIRED_KEYS[command];
+    if (required === undefined) throw `command ${command} not found`;
+    for (const key of required) {
+      if (args[key] === undefined) {
+        throw `invalid args \`${key}\` for command \`${command}\`: command ${command} missing required key ${key}`;
+      }
+    }
     const path = typeof args.path === 'string' ? args.path : '';
     switch (command) {
       case 'folder_scan':
@@ -319,6 +351,8 @@ export class FakeBackend implements Backend {
         return this.#fileRead(path);
       case 'file_write':
         return this.#fileWrite(path, args.content as string);
+      case 'file_write_binary':
+        return this.#fileWrite(path, String.fromCharCode(...(args.data as number[])));
       case 'file_stat':
         return this.entries.get(norm(path))?.mtime ?? null;
       case 'file_create':
@@ -368,7 +402,7 @@ export class FakeBackend implements Backend {
       case 'git_commit':
         return this.gitOps.commit(args);
       default:
-        throw `unknown command ${command}`;
+        throw `command ${command} not found`;
     }
   }
 
@@ -495,6 +529,14 @@ export class FakeBackend implements Backend {
     const hits: SearchHit[] = [];
     for (const [key, e] of [...this.entries].sort(([a], [b]) => (a < b ? -1 : 1))) {
       if (e.kind !== 'file' || !key.startsWith(r + '/') || !isDiagramFile(key)) continue;
+      // Hidden files and folders are not searched, like the tree does not show them.
+      if (
+        key
+          .slice(r.length + 1)
+          .split('/')
+          .some((seg) => seg.startsWith('.'))
+      )
+        continue;
       e.content.split('\n').forEach((line, i) => {
         const at = (caseSensitive ? line : line.toLowerCase()).indexOf(needle);
         if (at < 0) return;
