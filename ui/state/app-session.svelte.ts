@@ -96,8 +96,10 @@ export class AppSession {
     try {
       const target = await this.win.launchTarget();
       if (!target) return;
+      const before = workspace.folder;
       await workspace.openFolder(target.folder);
-      if (target.file !== null && workspace.folder) {
+      // A folder that could not be opened leaves the restored workspace, and its failure shown.
+      if (target.file !== null && workspace.folder !== before) {
         await workspace.openFile(target.file, displayName(target.file), { preview: false });
       }
     } catch (e) {

@@ -213,3 +213,32 @@ describe('revert', () => {
     expect(h.workspace.active?.source).toBe('edited');
   });
 });
+
+describe('the git result notice', () => {
+  const ok = (stdout: string) => ({ success: true, stdout, stderr: '' });
+
+  it('a success is cleared 4000 ms later; a newer success gets its own 4000 ms', async () => {
+    const h = await repo();
+    h.backend.gitOps.push = () => ok('first\n');
+    await h.workspace.push();
+    await vi.advanceTimersByTimeAsync(3000);
+    h.backend.gitOps.push = () => ok('second\n');
+    await h.workspace.push();
+    await vi.advanceTimersByTimeAsync(3999);
+    expect(h.workspace.lastGitOutput?.output.stdout).toBe('second\n');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(h.workspace.lastGitOutput).toBeNull();
+  });
+
+  it('a failure stays recorded; dismissing clears the notice and the error at once', async () => {
+    const h = await repo();
+    h.backend.gitOps.pull = () => ({ success: false, stdout: '', stderr: 'fatal: no remote' });
+    await h.workspace.pull();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(h.workspace.lastGitOutput?.output.success).toBe(false);
+    expect(h.workspace.error).toBe('fatal: no remote');
+    h.workspace.clearGitNotice();
+    h.workspace.dismissError();
+    expect([h.workspace.lastGitOutput, h.workspace.error]).toEqual([null, null]);
+  });
+});

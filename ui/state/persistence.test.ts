@@ -387,3 +387,46 @@ describe('closing the window', () => {
     expect(h.win.destroyed).toBe(true);
   });
 });
+
+describe('the launch target', () => {
+  it('opens its folder after the restore, with its file as the active pinned tab', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.seed({ 'C:/launch/sub/x.c4': 'X', 'C:/launch/y.c4': 'Y' });
+    h.backend.state = {
+      folder_path: ROOT,
+      open_tabs: [{ path: at('a.c4'), name: 'a', preview: false }],
+    };
+    h.win.launch = { folder: 'C:\\launch', file: 'C:\\launch\\sub\\x.c4' };
+    await start(h);
+    expect(h.workspace.folder?.root).toBe('C:/launch');
+    expect(h.workspace.tabs).toMatchObject([
+      { path: 'C:/launch/sub/x.c4', name: 'x', preview: false, source: 'X' },
+    ]);
+    expect(h.workspace.activeTabPath).toBe('C:/launch/sub/x.c4');
+    expect(h.win.visible).toBe(true);
+  });
+
+  it('without a file opens only the folder; without a target the restore stands', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.seed({ 'C:/launch/y.c4': 'Y' });
+    h.win.launch = { folder: 'C:/launch', file: null };
+    await start(h);
+    expect([h.workspace.folder?.root, h.workspace.tabs]).toEqual(['C:/launch', []]);
+
+    const plain = harness({ 'a.c4': 'A' });
+    plain.backend.state = { folder_path: ROOT };
+    stop?.();
+    await start(plain);
+    expect(plain.workspace.folder?.root).toBe(ROOT);
+  });
+
+  it('a folder that cannot be opened leaves the restored workspace and says why', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.state = { folder_path: ROOT };
+    h.win.launch = { folder: 'C:/missing', file: null };
+    await start(h);
+    expect(h.workspace.folder?.root).toBe(ROOT);
+    expect(h.workspace.error).toBe('path is not a directory: C:/missing');
+    expect(h.win.visible).toBe(true);
+  });
+});
