@@ -3,7 +3,6 @@
 // written first, so its history entry holds text that is on disk.
 
 import type { Autosave } from './autosave';
-import { failureText } from './backend';
 import type { Conflicts } from './conflicts';
 import { displayName, foldDotSegments, normalisePath, resolveDrillTarget } from './paths';
 import type { Tab } from './tab';
@@ -47,13 +46,8 @@ export class Drilldown {
       return;
     }
 
-    let file;
-    try {
-      file = await core.cmd.fileRead(path);
-    } catch (e) {
-      core.error = failureText(e);
-      return;
-    }
+    const file = await core.readOrReport(path);
+    if (!file) return;
     const leaving = core.active;
     if (!leaving || !(await this.#leave(leaving.path))) return;
     const left = core.active;

@@ -46,35 +46,32 @@ export class GitActions {
     this.core.lastGitOutput = null;
   }
 
-  async pull(): Promise<void> {
+  /** Pull or push: one git program run against the remote, then what must be read again. */
+  async #remote(op: 'pull' | 'push', failure: string, after: () => Promise<void>): Promise<void> {
     const core = this.core;
     const folder = core.folder;
     if (!folder || core.gitInProgress !== null) return;
-    core.gitInProgress = 'pull';
+    core.gitInProgress = op;
     core.error = null;
     try {
-      this.#record('pull', await core.cmd.gitPull(folder.root));
+      const run = op === 'pull' ? core.cmd.gitPull(folder.root) : core.cmd.gitPush(folder.root);
+      this.#record(op, await run);
     } catch (e) {
-      core.error = 'Pull failed: ' + failureText(e);
+      core.error = failure + failureText(e);
     }
     core.gitInProgress = null;
-    await this.refresh.folder();
-    await this.conflicts.checkExternalChanges();
+    await after();
   }
 
-  async push(): Promise<void> {
-    const core = this.core;
-    const folder = core.folder;
-    if (!folder || core.gitInProgress !== null) return;
-    core.gitInProgress = 'push';
-    core.error = null;
-    try {
-      this.#record('push', await core.cmd.gitPush(folder.root));
-    } catch (e) {
-      core.error = 'Push failed: ' + failureText(e);
-    }
-    core.gitInProgress = null;
-    await this.refresh.statuses();
+  pull(): Promise<void> {
+    return this.#remote('pull', 'Pull failed: ', async () => {
+      await this.refresh.folder();
+      await this.conflicts.checkExternalChanges();
+    });
+  }
+
+  push(): Promise<void> {
+    return this.#remote('push', 'Push failed: ', () => this.refresh.statuses());
   }
 
   async commit(message: string): Promise<void> {

@@ -33,13 +33,8 @@ export class Tabs {
 
     if (core.singleTabMode) {
       if (path === core.activeTabPath) return;
-      let file;
-      try {
-        file = await core.cmd.fileRead(path);
-      } catch (e) {
-        core.error = failureText(e);
-        return;
-      }
+      const file = await core.readOrReport(path);
+      if (!file) return;
       if (!(await this.#release(core.tabs.map((t) => t.path)))) return;
       core.change(() => {
         core.tabs = [documentTab(path, name, file.content, file.mtime_ms, false)];
@@ -51,13 +46,8 @@ export class Tabs {
 
     const preview = options?.preview ?? true;
     if (this.selectIfOpen(path, preview)) return;
-    let file;
-    try {
-      file = await core.cmd.fileRead(path);
-    } catch (e) {
-      core.error = failureText(e);
-      return;
-    }
+    const file = await core.readOrReport(path);
+    if (!file) return;
     // Another open of the same path may have finished while this one read the file.
     if (this.selectIfOpen(path, preview)) return;
     if (preview) {

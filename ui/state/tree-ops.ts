@@ -10,6 +10,7 @@ import {
   displayName,
   fileAndTabName,
   normalisePath,
+  type NameKind,
 } from './paths';
 import type { Refresh } from './refresh';
 import { isDiffTab } from './tab';
@@ -25,21 +26,33 @@ export class TreeOps {
     private readonly tabs: Tabs,
   ) {}
 
-  async createFile(parentRelative: string, name: string): Promise<void> {
+  /**
+   * Starts a create or rename: clears the error, then needs an open workspace and an
+   * acceptable name. Yields the workspace root and the trimmed name, or null with the
+   * reason in `error`.
+   */
+  #begin(typed: string, kind: NameKind): { root: string; name: string } | null {
     const core = this.core;
     core.error = null;
     const folder = core.folder;
     if (!folder) {
       core.error = 'No workspace open.';
-      return;
+      return null;
     }
-    const checked = checkName(name, 'file');
+    const checked = checkName(typed, kind);
     if (!checked.ok) {
       core.error = checked.message;
-      return;
+      return null;
     }
-    const { fileName, tabName } = fileAndTabName(checked.name);
-    const path = childPath(folder.root, parentRelative, fileName);
+    return { root: folder.root, name: checked.name };
+  }
+
+  async createFile(parentRelative: string, name: string): Promise<void> {
+    const core = this.core;
+    const begun = this.#begin(name, 'file');
+    if (!begun) return;
+    const { fileName, tabName } = fileAndTabName(begun.name);
+    const path = childPath(begun.root, parentRelative, fileName);
     try {
       await core.cmd.fileCreate(path);
       this.autosave.noteOwnWrite(path, await core.cmd.fileWrite(path, `title ${tabName}\n`));
@@ -53,19 +66,10 @@ export class TreeOps {
 
   async createFolder(parentRelative: string, name: string): Promise<void> {
     const core = this.core;
-    core.error = null;
-    const folder = core.folder;
-    if (!folder) {
-      core.error = 'No workspace open.';
-      return;
-    }
-    const checked = checkName(name, 'folder');
-    if (!checked.ok) {
-      core.error = checked.message;
-      return;
-    }
+    const begun = this.#begin(name, 'folder');
+    if (!begun) return;
     try {
-      await core.cmd.folderCreate(childPath(folder.root, parentRelative, checked.name));
+      await core.cmd.folderCreate(childPath(begun.root, parentRelative, begun.name));
     } catch (e) {
       core.error = failureText(e);
       return;
@@ -75,17 +79,9 @@ export class TreeOps {
 
   async renameFile(oldPath: string, newName: string): Promise<void> {
     const core = this.core;
-    core.error = null;
-    if (!core.folder) {
-      core.error = 'No workspace open.';
-      return;
-    }
-    const checked = checkName(newName, 'file');
-    if (!checked.ok) {
-      core.error = checked.message;
-      return;
-    }
-    const { fileName, tabName } = fileAndTabName(checked.name);
+    const begun = this.#begin(newName, 'file');
+    if (!begun) return;
+    const { fileName, tabName } = fileAndTabName(begun.name);
     const from = normalisePath(oldPath);
     const slash = from.lastIndexOf('/');
     if (slash < 0) {
@@ -117,23 +113,15 @@ export class TreeOps {
 
   async renameFolder(oldPath: string, newName: string): Promise<void> {
     const core = this.core;
-    core.error = null;
-    if (!core.folder) {
-      core.error = 'No workspace open.';
-      return;
-    }
-    const checked = checkName(newName, 'folder');
-    if (!checked.ok) {
-      core.error = checked.message;
-      return;
-    }
+    const begun = this.#begin(newName, 'folder');
+    if (!begun) return;
     const from = normalisePath(oldPath);
     const slash = from.lastIndexOf('/');
     if (slash < 0) {
       core.error = 'Invalid path: ' + from;
       return;
     }
-    const to = from.slice(0, slash) + '/' + checked.name;
+    const to = from.slice(0, slash) + '/' + begun.name;
     if (to === from) return;
     const oldPrefix = from + '/';
     const newPrefix = to + '/';

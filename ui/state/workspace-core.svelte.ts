@@ -7,8 +7,15 @@ import { ChangeFeed } from './change-feed';
 import { Commands } from './commands';
 import { isPathInside } from './paths';
 import { isDiffTab, type ConflictKind, type Tab } from './tab';
-import type { Backend } from './backend';
-import type { FolderScanResult, GitOpResult, GitStatusWord, RepoInfo, TreeEntry } from './types';
+import { failureText, type Backend } from './backend';
+import type {
+  FileContent,
+  FolderScanResult,
+  GitOpResult,
+  GitStatusWord,
+  RepoInfo,
+  TreeEntry,
+} from './types';
 
 export type GitOp = 'pull' | 'commit' | 'push';
 
@@ -125,6 +132,16 @@ export class WorkspaceCore {
     if (value === this.#singleTabMode) return;
     this.#singleTabMode = value;
     this.changes.notify('singleTabMode');
+  }
+
+  /** Reads a document; a failure puts its text in `error` and yields null. */
+  async readOrReport(path: string): Promise<FileContent | null> {
+    try {
+      return await this.cmd.fileRead(path);
+    } catch (e) {
+      this.error = failureText(e);
+      return null;
+    }
   }
 
   /** Applies several field changes; watchers hear of them once, after the last. */

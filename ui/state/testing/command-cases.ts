@@ -4,6 +4,8 @@
 // In arguments, results and errors "{root}" is the case's workspace folder; MTIME in a
 // result stands for any modification time.
 
+import { DEFAULT_STATE } from './fake-backend';
+
 export const MTIME = 'MTIME';
 
 export interface CommandCase {
@@ -272,17 +274,7 @@ export const COMMAND_CASES: CommandCase[] = [
   {
     name: 'state_load without a state file',
     command: 'state_load',
-    result: {
-      folder_path: null,
-      open_tabs: [],
-      active_tab_path: null,
-      theme: 'light',
-      view_mode: 'split',
-      single_tab_mode: false,
-      sidebar_width: 256,
-      split_ratio: 0.5,
-      window: null,
-    },
+    result: DEFAULT_STATE,
   },
   {
     name: 'git_status outside a repository',
