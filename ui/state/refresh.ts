@@ -1,7 +1,6 @@
 // Reading the open workspace's tree and git data again. Answers that arrive after the
 // workspace was closed or replaced are dropped: they would bring the old one back.
 
-import { SvelteMap } from 'svelte/reactivity';
 import { failureText } from './backend';
 import { normalisePath } from './paths';
 import type { GitStatusWord } from './types';
@@ -32,7 +31,7 @@ export class Refresh {
     const core = this.core;
     const folder = core.folder;
     if (!folder) {
-      core.statuses = new SvelteMap();
+      core.statuses = new Map();
       core.repoInfo = null;
       return;
     }
@@ -42,7 +41,7 @@ export class Refresh {
     try {
       const entries = await core.cmd.gitStatus(root);
       if (current()) {
-        const next = new SvelteMap<string, GitStatusWord>();
+        const next = new Map<string, GitStatusWord>();
         for (const e of entries) next.set(normalisePath(e.path), e.status);
         core.statuses = next;
       }

@@ -85,7 +85,8 @@ export class WorkspaceCore {
   error = $state<string | null>(null);
   pendingGoto = $state.raw<PendingGoto | null>(null);
   readonly conflicts = new ConflictMap(this.changes);
-  statuses = $state.raw<ReadonlyMap<string, GitStatusWord>>(new SvelteMap());
+  /** Replaced whole by each refresh. */
+  statuses = $state.raw<ReadonlyMap<string, GitStatusWord>>(new Map());
   repoInfo = $state.raw<RepoInfo | null>(null);
   gitInProgress = $state<GitOp | null>(null);
   lastGitOutput = $state.raw<LastGitOutput | null>(null);
