@@ -2,14 +2,14 @@
 // the page that receives them.
 
 import { mount } from 'svelte';
-import { createStores, type LaunchTarget, type WindowOps } from '../state';
+import { createStores, type WindowOps } from '../state';
 import App from './App.svelte';
-import { appWindow, invoke, listen } from './bridge';
+import { app, appWindow, invoke, listen } from './bridge';
 import './theme.css';
 
 const windowOps: WindowOps = {
   ...appWindow,
-  launchTarget: () => invoke<LaunchTarget | null>('app.launchTarget'),
+  launchTarget: app.launchTarget,
 };
 
 const stores = createStores({ invoke, listen }, windowOps);
