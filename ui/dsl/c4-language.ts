@@ -8,6 +8,7 @@ import {
   type StringStream,
 } from '@codemirror/language';
 import { tags } from '@lezer/highlight';
+import { DIRECTIONS, ELEMENT_TYPES } from './model';
 
 /** The classes a token can have; null for white space and unstyled characters. */
 export type C4TokenClass =
@@ -22,16 +23,8 @@ export type C4TokenClass =
   | 'variableName';
 
 const KEYWORDS = new Set(['title', 'direction', 'scale', 'drilldown', 'async']);
-const TYPE_NAMES = new Set([
-  'person',
-  'software_system',
-  'external_system',
-  'container',
-  'component',
-  'database',
-  'boundary',
-]);
-const ATOMS = new Set(['LR', 'TB', 'RL', 'BT']);
+const TYPE_NAMES = new Set<string>(ELEMENT_TYPES);
+const ATOMS = new Set<string>(DIRECTIONS);
 
 const NUMBER = /^\d+(?:\.\d+)?%/;
 const IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*/;
