@@ -73,6 +73,8 @@ describe('the c4 tokenizer', () => {
     ['75', []],
     ['75 %', []],
     ['1.%', []],
+    ['1.5.%', []],
+    ['v1.5%', ['v1:variableName', '5%:number']],
     ['-', []],
     ['- >', []],
     ['9lives', ['lives:variableName']],
