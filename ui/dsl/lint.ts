@@ -2,7 +2,7 @@
 // It takes the model the preview already parsed for the same text, so a keystroke parses once.
 import type { Text } from '@codemirror/state';
 import { linter, type Diagnostic as LintDiagnostic } from '@codemirror/lint';
-import { isCoreLoaded } from '../diagram/core';
+import { isCoreLoaded, loadCore } from '../diagram/core';
 import { modelFor } from '../diagram/render-cache';
 import type { Diagnostic } from './model';
 
@@ -25,12 +25,15 @@ export function lintRanges(doc: Text, diagnostics: readonly Diagnostic[]): LintD
   });
 }
 
+function lintText(doc: Text): LintDiagnostic[] {
+  return lintRanges(doc, modelFor(doc.toString()).diagnostics);
+}
+
 export const c4Linter = linter(
   (view) => {
-    // The page loads the core before it shows an editor; until then there is nothing to say.
-    if (!isCoreLoaded()) return [];
     const doc = view.state.doc;
-    return lintRanges(doc, modelFor(doc.toString()).diagnostics);
+    // An editor shown before the core has loaded gets its marks once it has.
+    return isCoreLoaded() ? lintText(doc) : loadCore().then(() => lintText(doc));
   },
   { delay: LINT_DELAY_MS },
 );
