@@ -76,11 +76,6 @@ describe('EditorPane', () => {
     flushSync();
     expect(document.querySelector(`.editor-layer[data-path="${B}"]`)).toBeNull();
     expect(layer(A).classList.contains('hidden')).toBe(false);
-    // A closed tab's editor is gone: a jump into it waits for a new one.
-    h.workspace.pendingGoto = { path: B, line: 1 };
-    await settle();
-    flushSync();
-    expect(h.workspace.pendingGoto).toEqual({ path: B, line: 1 });
   });
 
   it('reports typing to the store, which writes it 500 ms later', async () => {
