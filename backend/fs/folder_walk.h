@@ -73,7 +73,9 @@ class FolderWalk {
       lock.lock();
       finish(folder);
     }
+    waiting_for_ = &folder;
     done_.wait(lock, [&] { return folder.state == Folder::State::Done; });
+    waiting_for_ = nullptr;
     return folder;
   }
 
@@ -102,8 +104,9 @@ class FolderWalk {
     for (auto child = folder.children.rbegin(); child != folder.children.rend(); ++child)
       stack_.push_back(child->get());
     folder.state = Folder::State::Done;
-    queued_.notify_all();
-    done_.notify_all();
+    // Wakes only whom there is something for: a wake-up costs more than listing a small folder.
+    if (!folder.children.empty()) queued_.notify_all();
+    if (waiting_for_ == &folder) done_.notify_one();
   }
 
   std::function<void(Folder&)> work_;
@@ -111,7 +114,8 @@ class FolderWalk {
   std::mutex mutex_;
   std::condition_variable queued_;
   std::condition_variable done_;
-  std::vector<Folder*> stack_;  // folders not yet taken, the next one at the back
+  std::vector<Folder*> stack_;     // folders not yet taken, the next one at the back
+  Folder* waiting_for_ = nullptr;  // the folder the walk waits for
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
