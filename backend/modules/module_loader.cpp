@@ -54,22 +54,24 @@ Function entry_point(void* module, const char* name, const char* symbol) {
   return reinterpret_cast<Function>(found);
 }
 
+// The table of functions a module hands out from its entry point `symbol`.
+template <typename Functions>
+const Functions& module_functions(const char* name, const char* begin, const char* end,
+                                  const char* symbol) {
+  using Entry = const Functions* (*)();
+  return *entry_point<Entry>(load_module(name, begin, end), name, symbol)();
+}
+
 const RasterFunctions& raster_module() {
-  static const RasterFunctions* functions = [] {
-    using Entry = const RasterFunctions* (*)();
-    void* module = load_module("render", orvo_render_module_start, orvo_render_module_end);
-    return entry_point<Entry>(module, "render", "orvo_raster_functions")();
-  }();
-  return *functions;
+  static const RasterFunctions& functions = module_functions<RasterFunctions>(
+      "render", orvo_render_module_start, orvo_render_module_end, "orvo_raster_functions");
+  return functions;
 }
 
 const GitFunctions& git_module() {
-  static const GitFunctions* functions = [] {
-    using Entry = const GitFunctions* (*)();
-    void* module = load_module("git", orvo_git_module_start, orvo_git_module_end);
-    return entry_point<Entry>(module, "git", "orvo_git_functions")();
-  }();
-  return *functions;
+  static const GitFunctions& functions = module_functions<GitFunctions>(
+      "git", orvo_git_module_start, orvo_git_module_end, "orvo_git_functions");
+  return functions;
 }
 
 }  // namespace
