@@ -3,6 +3,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ constexpr const char* kUsage =
     "\n"
     "usage:\n"
     "  orvo                         open the IDE window\n"
-    "  orvo call COMMAND [JSON]     run one backend command without a window\n"
+    "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
     "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension\n"
@@ -39,6 +40,22 @@ const std::map<std::string, Subcommand>& subcommands() {
       {"watch", orvo::run_watch_cli},
   };
   return table;
+}
+
+// A tool that runs out of memory (a huge input, a tight limit) or cannot load its module says
+// so and fails like any other failure instead of aborting.
+int run_subcommand(const std::string& name, const Subcommand& tool,
+                   const std::vector<std::string>& args) {
+  try {
+    return tool(args);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "orvo " << name << ": out of memory\n";
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "orvo " << name << ": " << e.what() << "\n";
+  }
+  return 1;
 }
 
 int run_window(const orvo::ShellOptions& options) {
@@ -73,7 +90,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (auto found = subcommands().find(args[0]); found != subcommands().end())
-      return found->second(std::vector<std::string>(args.begin() + 1, args.end()));
+      return run_subcommand(found->first, found->second,
+                            std::vector<std::string>(args.begin() + 1, args.end()));
   }
   orvo::ShellOptions options;
   for (const std::string& arg : args) {
