@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 #include "fs/fs_error.h"
 #include "support/files.h"
@@ -17,49 +16,6 @@ namespace orvo {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// Closes a descriptor on every path out of a scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Writes every byte, repeating partial writes and retrying interrupted ones.
-// Returns 0 or an errno value; -1 for a write that makes no progress.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return -1;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-[[noreturn]] void throw_write_failure(const std::string& path, int code) {
-  if (code == -1) throw FsError::io(path, "failed to write whole buffer");
-  throw FsError::io_errno(path, code);
-}
-
-int open_retrying(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // Whether the name is taken, by anything: a link that leads nowhere takes its name too.
 bool exists(const std::string& path) {
@@ -121,9 +77,13 @@ void file_create(const std::string& path) {
   create_parent(path);
   // O_EXCL: neither a file created meanwhile nor a link (even one that leads nowhere) is
   // opened; the new file is made right here or not at all.
-  FileDescriptor fd(open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC));
-  if (fd.get() < 0 && errno == EEXIST) throw FsError::already_exists(path);
-  if (fd.get() < 0) throw FsError::io_errno(path, errno);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) throw FsError::already_exists(path);
+  if (fd < 0) throw FsError::io_errno(path, errno);
+  ::close(fd);
 }
 
 void folder_create(const std::string& path) {
@@ -135,10 +95,11 @@ void folder_create(const std::string& path) {
 
 void file_write_binary(const std::string& path, const std::vector<std::uint8_t>& data) {
   create_parent(path);
-  FileDescriptor fd(open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC));
-  if (fd.get() < 0) throw FsError::io_errno(path, errno);
-  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  if (const int code = write_all(fd.get(), bytes)) throw_write_failure(path, code);
+  try {
+    write_file(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  } catch (const FileError& e) {
+    throw FsError::io(e);
+  }
 }
 
 void path_delete(const std::string& path) {

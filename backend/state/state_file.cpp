@@ -73,11 +73,11 @@ void save_state(const std::filesystem::path& file, const AppState& state) {
   } catch (const FileError& e) {
     switch (e.step) {
       case FileError::Step::Read:
-      case FileError::Step::CreateTemp:
+      case FileError::Step::Create:
         fail("create temp state " + e.path, e.cause);
-      case FileError::Step::WriteTemp:
+      case FileError::Step::Write:
         fail("write temp state " + e.path, e.cause);
-      case FileError::Step::FlushTemp:
+      case FileError::Step::Flush:
         fail("fsync temp state " + e.path, e.cause);
       case FileError::Step::Rename:
         fail("rename " + e.temp + " -> " + e.path, e.cause);

@@ -55,10 +55,9 @@ void write_all(int fd, std::string_view bytes, const std::string& path) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(FileError::Step::WriteTemp, path, errno);
+      fail(FileError::Step::Write, path, errno);
     }
-    if (n == 0)
-      throw FileError(FileError::Step::WriteTemp, path, 0, "failed to write whole buffer");
+    if (n == 0) throw FileError(FileError::Step::Write, path, 0, "failed to write whole buffer");
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
@@ -97,27 +96,13 @@ class FolderLock {
   Descriptor fd_;  // closing it releases the lock
 };
 
-// Removes the temporary file unless the write got as far as renaming it.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(const std::string& path) : path_(path) {}
-  ~TempFileGuard() {
-    if (!done_) ::unlink(path_.c_str());
-  }
-  void done() { done_ = true; }
-
- private:
-  const std::string& path_;
-  bool done_ = false;
-};
-
 // The new file takes over the owner and the mode of the one it replaces. A change of owner is
 // only open to a privileged process (or a group change to a member): failing it is no error.
 void keep_owner_and_mode(int fd, const struct stat& old, const std::string& temp) {
   if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, -1, old.st_gid);
   }
-  if (::fchmod(fd, old.st_mode & 07777) != 0) fail(FileError::Step::CreateTemp, temp, errno);
+  if (::fchmod(fd, old.st_mode & 07777) != 0) fail(FileError::Step::Create, temp, errno);
 }
 
 }  // namespace
@@ -201,25 +186,28 @@ void write_atomically(const std::string& target, std::string_view temp_extension
 
   // Whatever holds the temporary name now (a file left by a crash, or a link planted to
   // redirect the write) is removed, never written through.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-    fail(FileError::Step::CreateTemp, temp, errno);
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) fail(FileError::Step::Create, temp, errno);
   Descriptor fd(open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               new_file_mode));
-  if (fd.get() < 0) fail(FileError::Step::CreateTemp, temp, errno);
-  TempFileGuard guard(temp);
+  if (fd.get() < 0) fail(FileError::Step::Create, temp, errno);
 
   struct stat old;
   if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     keep_owner_and_mode(fd.get(), old, temp);
   write_all(fd.get(), bytes, temp);
-  if (::fsync(fd.get()) != 0) fail(FileError::Step::FlushTemp, temp, errno);
-  if (::close(fd.release()) != 0) fail(FileError::Step::FlushTemp, temp, errno);
+  if (::fsync(fd.get()) != 0) fail(FileError::Step::Flush, temp, errno);
+  if (::close(fd.release()) != 0) fail(FileError::Step::Flush, temp, errno);
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     FileError error(FileError::Step::Rename, target, errno, os_error_text(errno));
     error.temp = temp;
     throw error;
   }
-  guard.done();
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  const Descriptor fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) fail(FileError::Step::Create, path, errno);
+  write_all(fd.get(), bytes, path);
 }
 
 }  // namespace orvo

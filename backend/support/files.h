@@ -12,8 +12,9 @@
 namespace orvo {
 
 struct FileError : std::runtime_error {
-  // Where it failed, for callers that word each step themselves.
-  enum class Step { Read, CreateTemp, WriteTemp, FlushTemp, Rename };
+  // Where it failed, for callers that word each step themselves. Create, Write and Flush
+  // concern the file being written: the temporary one of write_atomically.
+  enum class Step { Read, Create, Write, Flush, Rename };
 
   FileError(Step step, std::string path, int code, std::string cause);
 
@@ -62,8 +63,13 @@ std::string temp_sibling(std::string_view path, std::string_view extension);
 //   file gets `new_file_mode` less the umask;
 // - the bytes are flushed to disk before the rename.
 // Throws FileError: failures before the rename name the temporary path, the rename's failure
-// names `target`. The temporary file does not outlive a failure.
+// names `target`. A temporary file left by a failure is removed by the next write.
 void write_atomically(const std::string& target, std::string_view temp_extension,
                       std::string_view bytes, mode_t new_file_mode = 0666);
+
+// Creates the file at `path` or empties it, and writes `bytes` into it directly: no temporary
+// file, no flush (for exports the user asked for at a path of their choosing). Throws
+// FileError naming `path`.
+void write_file(const std::string& path, std::string_view bytes);
 
 }  // namespace orvo
