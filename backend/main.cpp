@@ -1,12 +1,15 @@
 // orvo: the IDE window, or one of the command-line tools when a subcommand is given.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/launch_target.h"
 #include "app/paths.h"
 #include "app/startup_error.h"
 #include "cli/call_cli.h"
@@ -23,7 +26,8 @@ constexpr const char* kUsage =
     " - Architecture as Code: an IDE for C4 diagrams\n"
     "\n"
     "usage:\n"
-    "  orvo                         open the IDE window\n"
+    "  orvo [FOLDER]                open the IDE window, FOLDER as the workspace\n"
+    "  orvo FILE                    open the IDE window on FILE's folder, FILE active\n"
     "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
@@ -94,12 +98,26 @@ int main(int argc, char** argv) {
                             std::vector<std::string>(args.begin() + 1, args.end()));
   }
   orvo::ShellOptions options;
+  std::optional<std::string> target;
   for (const std::string& arg : args) {
     if (arg == "--automation") {
       options.automation = true;
-    } else {
+    } else if (arg.starts_with('-')) {
       std::cerr << "orvo: unknown argument '" << arg << "'\n" << kUsage;
       return 2;
+    } else if (target) {
+      std::cerr << "orvo: more than one folder or file given: '" << arg << "'\n" << kUsage;
+      return 2;
+    } else {
+      target = arg;
+    }
+  }
+  // A path that cannot be opened is not fatal: the window opens as without one.
+  if (target) {
+    try {
+      options.launch = orvo::resolve_launch_target(*target, std::filesystem::current_path());
+    } catch (const std::exception& e) {
+      std::cerr << "orvo: " << e.what() << "\n";
     }
   }
   return run_window(options);
