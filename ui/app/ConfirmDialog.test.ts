@@ -20,7 +20,7 @@ async function ask(options: Parameters<Harness['prompts']['prompt']>[0]) {
   return answer;
 }
 
-const key = (k: string, target: EventTarget = document.activeElement ?? document.body) =>
+const key = (k: string, target: Element = document.activeElement ?? document.body) =>
   fireEvent.keyDown(target, { key: k, bubbles: true, cancelable: true });
 
 describe('ConfirmDialog', () => {

@@ -1,0 +1,83 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, screen } from '@testing-library/svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { harness, type Harness } from '../state/testing/harness';
+import type { GitOp } from '../state';
+import ErrorNotice from './ErrorNotice.svelte';
+import GitResultNotice from './GitResultNotice.svelte';
+import { renderWithStores } from './testing/render';
+
+let h: Harness;
+beforeEach(() => {
+  vi.useFakeTimers();
+  h = harness();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const result = (op: GitOp, stdout: string, success = true) => ({
+  op,
+  output: { success, stdout, stderr: '' },
+});
+
+describe('ErrorNotice', () => {
+  it('shows the current error until it is dismissed', async () => {
+    renderWithStores(ErrorNotice, h);
+    expect(screen.queryByRole('alert')).toBeNull();
+    h.workspace.error = 'Save failed: disk full';
+    await vi.waitFor(() => expect(screen.getByRole('alert').textContent).toContain('disk full'));
+    expect(screen.getByRole('alert').textContent).toContain('●');
+    await fireEvent.click(screen.getByRole('button', { name: 'Dismiss' }));
+    expect(h.workspace.error).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+});
+
+describe('GitResultNotice', () => {
+  it.each([
+    ['push', 'To origin\n   abc..def  main -> main\n', 'push: To origin'],
+    ['pull', '', 'pull: ok'],
+    ['commit', '\nsecond line', 'commit: ok'],
+  ] as const)('a successful %s with stdout %j shows %j', async (op, stdout, shown) => {
+    renderWithStores(GitResultNotice, h);
+    h.workspace.lastGitOutput = result(op, stdout);
+    await vi.advanceTimersByTimeAsync(0);
+    const notice = screen.getByRole('status');
+    expect(notice.querySelector('.mark')?.textContent).toBe('✓');
+    expect(notice.querySelector('.text')?.textContent).toBe(shown);
+  });
+
+  it('hides each success after its own 4 s; a failure hides the notice at once', async () => {
+    renderWithStores(GitResultNotice, h);
+    const first = result('push', 'one');
+    h.workspace.lastGitOutput = first;
+    await vi.advanceTimersByTimeAsync(3000);
+    const second = result('push', 'two');
+    h.workspace.lastGitOutput = second;
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(h.workspace.lastGitOutput).toBe(second);
+    expect(screen.getByRole('status').textContent).toContain('push: two');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(h.workspace.lastGitOutput).toBeNull();
+    expect(screen.queryByRole('status')).toBeNull();
+
+    h.workspace.lastGitOutput = result('pull', 'ok');
+    await vi.advanceTimersByTimeAsync(0);
+    const failed = result('pull', 'x', false);
+    h.workspace.lastGitOutput = failed;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(screen.queryByRole('status')).toBeNull();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(h.workspace.lastGitOutput).toBe(failed);
+  });
+
+  it('dismisses on request', async () => {
+    renderWithStores(GitResultNotice, h);
+    h.workspace.lastGitOutput = result('commit', '[main 1a2b3c] msg');
+    await vi.advanceTimersByTimeAsync(0);
+    await fireEvent.click(screen.getByRole('button', { name: 'Dismiss' }));
+    expect(h.workspace.lastGitOutput).toBeNull();
+  });
+});
