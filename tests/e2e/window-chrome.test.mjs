@@ -225,3 +225,18 @@ test("the title bar maximizes and restores the window", async () => {
     "the Maximize label",
   );
 });
+
+test("the Close button asks the page to close the window", async () => {
+  const windows = () => {
+    try {
+      return execFileSync("xdotool", ["search", "--name", "^orvo$"])
+        .toString()
+        .trim();
+    } catch {
+      return ""; // no window left
+    }
+  };
+  assert.notEqual(windows(), "");
+  await (await labelled("Close")).click();
+  await until(async () => windows() === "", "the window to close");
+});

@@ -97,22 +97,22 @@ test("only web and mail links leave the program", async () => {
   );
 });
 
-test("a close request goes to the page, which may keep the window open", async () => {
-  await app.driver.executeScript(`
-    window.__closeRequests = 0;
-    window.__orvo.listen('window:close-requested', () => { window.__closeRequests++; });`);
-  const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
-    .toString()
-    .trim()
-    .split("\n")
-    .pop();
+const windowIds = () => {
+  try {
+    return execFileSync("xdotool", ["search", "--name", "^orvo$"])
+      .toString()
+      .trim()
+      .split("\n");
+  } catch {
+    return []; // xdotool exits 1 when no window matches
+  }
+};
+
+// The shell refuses the window manager's close while the page is loaded, so the window
+// goes only because the page, asked first, destroyed it after saving.
+test("a close request goes to the page, which closes the window", async () => {
+  const id = windowIds().pop();
   execFileSync("xdotool", ["windowactivate", "--sync", id]);
   execFileSync("xdotool", ["key", "--clearmodifiers", "alt+F4"]);
-  await until(
-    async () =>
-      (await app.driver.executeScript("return window.__closeRequests")) === 1,
-    "the close request",
-  );
-  // The page did not destroy the window: it is still there and answering.
-  assert.equal((await app.invoke("window.isVisible")).value, true);
+  await until(async () => windowIds().length === 0, "the window to close");
 });
