@@ -16,7 +16,7 @@ after(async () => {
 test("the window shows the page and creates its portable folders", async () => {
   assert.equal(await app.driver.executeScript("return document.title"), "orvo");
   const logo = await app.driver.executeScript(
-    'return document.querySelector(\'header [aria-label="orvo"]\') !== null',
+    "return document.querySelector('header [aria-label=\"orvo\"]') !== null",
   );
   assert.equal(logo, true);
   assert.ok(fs.statSync(path.join(app.home, "config/logs")).isDirectory());
