@@ -69,6 +69,19 @@ describe('ConfirmDialog', () => {
     await vi.waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
   });
 
+  it('gives the focus back once answered', async () => {
+    const editor = document.createElement('textarea');
+    document.body.append(editor);
+    editor.focus();
+    renderWithStores(ConfirmDialog, h);
+    const answer = ask({ title: 't', message: 'm' });
+    await vi.waitFor(() => expect(document.activeElement?.textContent?.trim()).toBe('OK'));
+    key('Escape');
+    expect(await answer).toBe(false);
+    await vi.waitFor(() => expect(document.activeElement).toBe(editor));
+    editor.remove();
+  });
+
   it('ignores Enter while the focus is outside the panel', async () => {
     const outside = document.createElement('button');
     document.body.append(outside);
