@@ -1,9 +1,10 @@
 // Performance marks around the preview's two costs, so benchmarks in the real window can
 // read them: "orvo:diagram-render" (parse, layout and SVG of a text) and "orvo:diagram-dom"
-// (putting the SVG into the page). Each keystroke adds one of each.
+// (putting the SVG into the page, only its changed parts). Each keystroke adds one of each.
 
 import { renderLatest } from './render-cache';
 import type { RenderResult } from './core';
+import { showSvg } from './svg-patch';
 
 export const RENDER_MEASURE = 'orvo:diagram-render';
 export const DOM_MEASURE = 'orvo:diagram-dom';
@@ -28,13 +29,9 @@ export function timedRender(source: string): RenderResult {
   return result;
 }
 
-/** Replaces the element's content by the SVG markup, unless it already shows it. */
+/** Makes the element show the SVG markup, replacing only what changed. */
 export function timedShow(element: HTMLElement, svg: string): void {
-  if (shown.get(element) === svg) return;
   performance.mark(DOM_MEASURE + ':start');
-  element.innerHTML = svg;
-  shown.set(element, svg);
+  showSvg(element, svg);
   measure(DOM_MEASURE, DOM_MEASURE + ':start');
 }
-
-const shown = new WeakMap<HTMLElement, string>();
