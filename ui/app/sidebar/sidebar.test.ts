@@ -132,6 +132,12 @@ describe('the tree', () => {
     await flush();
     expect(rowNames()).toEqual(['docs', 'docs/api', 'docs/b.c4', 'top.c4']);
 
+    // The search panel takes the tree's place for a while.
+    await fireEvent.click(screen.getByRole('button', { name: 'Search in workspace' }));
+    await fireEvent.click(screen.getByRole('button', { name: 'Search in workspace' }));
+    await flush();
+    expect(rowNames()).toEqual(['docs', 'docs/api', 'docs/b.c4', 'top.c4']);
+
     h.backend.seed({ 'C:/other/docs/x.c4': 'title X\n' });
     await h.workspace.openFolder('C:/other');
     await h.workspace.openFolder(ROOT);

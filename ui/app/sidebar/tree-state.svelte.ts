@@ -20,6 +20,11 @@ export class TreeEditState {
   startRename(path: string): void {
     this.renamingPath = path;
   }
+  cancelAll(): void {
+    this.creatingFileIn = null;
+    this.creatingFolderIn = null;
+    this.renamingPath = null;
+  }
 }
 
 /** The expanded folders, by relative path; the root ("") is always among them. */
