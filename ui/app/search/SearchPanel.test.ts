@@ -45,12 +45,13 @@ test('typing searches 250 ms later; hits are grouped with counts and the match h
   expect(h.backend.calls.filter((c) => c.command === 'files_search')).toHaveLength(0);
   await vi.advanceTimersByTimeAsync(1);
   await tick();
-  const list = screen.getByRole('list', { name: 'Search results' });
-  const groups = within(list).getAllByRole('listitem');
-  expect(groups.map((g) => g.querySelector('.heading')!.textContent!.replace(/\s+/g, ' '))).toEqual(
-    ['a.c4(3)', 'sub/b.c4(1)'],
-  );
-  const hits = within(groups[0]!).getAllByRole('button');
+  const list = screen.getByRole('region', { name: 'Search results' });
+  const headings = within(list).getAllByRole('heading');
+  expect(headings.map((g) => g.textContent!.replace(/\s+/g, ''))).toEqual([
+    'a.c4(3)',
+    'sub/b.c4(1)',
+  ]);
+  const hits = within(list).getAllByRole('button').slice(0, 3);
   expect(hits.map((b) => [b.title, b.querySelector('mark')!.textContent])).toEqual([
     ['Line 1, col 7', 'Order'],
     ['Line 2, col 16', 'Order'],
@@ -68,7 +69,7 @@ test('the case button flips and searches again; no hits read "no matches"', asyn
   await type('ORDER');
   await vi.advanceTimersByTimeAsync(250);
   await tick();
-  expect(screen.getAllByRole('listitem')).toHaveLength(2);
+  expect(screen.getAllByRole('heading')).toHaveLength(2);
   const button = screen.getByRole('button', { name: 'Case sensitive: OFF' });
   expect(button.title).toBe('Case sensitive: OFF');
   await fireEvent.click(button);
@@ -93,4 +94,24 @@ test('a failed search shows its text; Esc in the box closes the panel', async ()
   await fireEvent.keyDown(box(), { key: 'Escape' });
   expect(h.search.active).toBe(false);
   expect(h.search.query).toBe('');
+});
+
+test('500 hits draw only the rows in view; scrolling brings the last one in', async () => {
+  vi.useFakeTimers();
+  const lines = Array.from({ length: 500 }, (_, i) => `person p${i} "Person ${i}"`).join('\n');
+  const h = harness({ 'many.c4': lines + '\n' });
+  await h.workspace.openFolder(ROOT);
+  h.search.toggle();
+  render(TestHost, { props: { stores: h, component: SearchPanel } });
+  await tick();
+  await type('Person');
+  await vi.advanceTimersByTimeAsync(250);
+  await tick();
+  expect(h.search.results).toHaveLength(500);
+  const drawn = () => screen.getAllByRole('button').filter((b) => b.classList.contains('hit'));
+  expect(drawn().length).toBeLessThan(100);
+  const list = screen.getByRole('region', { name: 'Search results' });
+  list.scrollTop = 19.5 + 499 * 16.25;
+  await fireEvent.scroll(list);
+  expect(drawn().at(-1)!.title).toBe('Line 500, col 1');
 });
