@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/sve
 import { tick } from 'svelte';
 import { afterEach, describe, expect, test } from 'vitest';
 import { harness, ROOT, type Harness } from '../../state/testing/harness';
+import type { GitStatusWord, RepoInfo } from '../../state/types';
 import type { SidebarPlatform } from './platform';
 import Sidebar from './Sidebar.svelte';
 import TestHost from './TestHost.svelte';
@@ -40,14 +41,40 @@ function fakePlatform(h: Harness, log: PlatformLog): SidebarPlatform {
   };
 }
 
+const IN_REPO: RepoInfo = {
+  in_repo: true,
+  has_remote: true,
+  branch: 'main',
+  ahead: 0,
+  behind: 0,
+  dirty: true,
+};
+
 const FILES = {
   'docs/api/a.c4': 'title A\n',
   'docs/b.c4': 'title B\n',
   'top.c4': 'title Top\n',
 };
 
-async function mount(files: Record<string, string> = FILES, open = true) {
+interface MountOptions {
+  files?: Record<string, string>;
+  open?: boolean;
+  /** Git statuses by path relative to the root; the root becomes a repository. */
+  status?: Record<string, GitStatusWord>;
+  repo?: Partial<RepoInfo>;
+}
+
+/** The sidebar over the fake backend, the workspace open unless `open` is false. */
+async function mount({ files = FILES, open = true, status, repo }: MountOptions = {}) {
   const h = harness(files);
+  if (status || repo) {
+    h.backend.repoRoot = ROOT;
+    h.backend.gitStatus = Object.entries(status ?? {}).map(([rel, word]) => ({
+      path: `${ROOT}/${rel}`,
+      status: word,
+    }));
+    h.backend.repoInfo = { ...IN_REPO, ...repo };
+  }
   const log: PlatformLog = { saveAnswers: [], saveCalls: [], clipboard: [] };
   render(TestHost, {
     props: { stores: h, component: Sidebar, props: { platform: fakePlatform(h, log) } },
@@ -83,7 +110,7 @@ async function pickMenuItem(label: string) {
 
 describe('without a workspace', () => {
   test('the tree invites to open a folder, the git buttons and New entries are disabled', async () => {
-    await mount({}, false);
+    await mount({ files: {}, open: false });
     expect(screen.getByText('Open a folder to get started.')).toBeTruthy();
     expect(screen.getByText('Workspace')).toBeTruthy();
     for (const label of ['Git pull', 'Git commit', 'Git push', 'Revert active file to git HEAD']) {
@@ -106,7 +133,7 @@ describe('without a workspace', () => {
 
 describe('the tree', () => {
   test('an empty workspace reads "no .c4 files found" until New file shows its row', async () => {
-    const { h } = await mount({ 'readme.txt': 'x' });
+    const { h } = await mount({ files: { 'readme.txt': 'x' } });
     expect(screen.getByText('no .c4 files found')).toBeTruthy();
     await fireEvent.contextMenu(tree());
     await pickMenuItem('New file…');
@@ -146,11 +173,7 @@ describe('the tree', () => {
   });
 
   test('a file shows its status letter and opens as preview on click, pinned on double click', async () => {
-    const h0 = harness(FILES);
-    h0.backend.gitStatus = [{ path: `${ROOT}/top.c4`, status: 'conflicted' }];
-    render(TestHost, { props: { stores: h0, component: Sidebar } });
-    await h0.workspace.openFolder(ROOT);
-    await flush();
+    const { h: h0 } = await mount({ status: { 'top.c4': 'conflicted' } });
     const letter = within(row('top.c4')).getByLabelText('git status conflicted');
     expect([letter.textContent, letter.title]).toEqual(['C', 'git: conflicted']);
 
@@ -315,12 +338,7 @@ describe('inline rows', () => {
 
 describe('context menus', () => {
   test('"Show changes" is offered only for a file with a status letter, and opens the diff tab', async () => {
-    const h = harness(FILES);
-    h.backend.repoRoot = ROOT;
-    h.backend.gitStatus = [{ path: `${ROOT}/top.c4`, status: 'modified' }];
-    render(TestHost, { props: { stores: h, component: Sidebar } });
-    await h.workspace.openFolder(ROOT);
-    await flush();
+    const { h } = await mount({ status: { 'top.c4': 'modified' } });
     await fireEvent.click(row('docs'));
     await fireEvent.contextMenu(row('docs/b.c4'));
     expect(screen.queryByRole('menuitem', { name: 'Show changes' })).toBeNull();
@@ -415,20 +433,8 @@ describe('context menus', () => {
 
 describe('git buttons', () => {
   test('revert asks with the file name, then restores HEAD', async () => {
-    const h = harness(FILES);
-    h.backend.repoInfo = {
-      in_repo: true,
-      has_remote: false,
-      branch: 'main',
-      ahead: 0,
-      behind: 0,
-      dirty: true,
-    };
-    h.backend.gitStatus = [{ path: `${ROOT}/top.c4`, status: 'modified' }];
-    h.backend.repoRoot = ROOT;
+    const { h } = await mount({ status: { 'top.c4': 'modified' }, repo: { has_remote: false } });
     h.backend.head.set(`${ROOT}/top.c4`, 'title Head\n');
-    render(TestHost, { props: { stores: h, component: Sidebar } });
-    await h.workspace.openFolder(ROOT);
     await h.workspace.openFile(`${ROOT}/top.c4`, 'top', { preview: false });
     await flush();
     const revert = screen.getByRole('button', {
@@ -450,22 +456,10 @@ describe('git buttons', () => {
   });
 
   test('the commit dialog lists the changes, needs a message, commits on Ctrl+Enter and closes', async () => {
-    const h = harness(FILES);
-    h.backend.repoInfo = {
-      in_repo: true,
-      has_remote: true,
-      branch: 'main',
-      ahead: 0,
-      behind: 0,
-      dirty: true,
-    };
-    h.backend.gitStatus = [
-      { path: `${ROOT}/top.c4`, status: 'modified' },
-      { path: `${ROOT}/docs/b.c4`, status: 'untracked' },
-    ];
-    render(TestHost, { props: { stores: h, component: Sidebar } });
-    await h.workspace.openFolder(ROOT);
-    await flush();
+    const { h } = await mount({
+      status: { 'top.c4': 'modified', 'docs/b.c4': 'untracked' },
+      repo: {},
+    });
     await fireEvent.click(screen.getByRole('button', { name: 'Git commit' }));
     await flush();
     const dialog = screen.getByRole('dialog', { name: 'Commit changes' });
@@ -500,18 +494,7 @@ describe('git buttons', () => {
   });
 
   test('Escape closes the commit dialog; with nothing changed it reads "nothing to commit"', async () => {
-    const h = harness(FILES);
-    h.backend.repoInfo = {
-      in_repo: true,
-      has_remote: true,
-      branch: 'main',
-      ahead: 0,
-      behind: 0,
-      dirty: true,
-    };
-    render(TestHost, { props: { stores: h, component: Sidebar } });
-    await h.workspace.openFolder(ROOT);
-    await flush();
+    const { h } = await mount({ repo: {} });
     await fireEvent.click(screen.getByRole('button', { name: 'Git commit' }));
     await flush();
     expect(screen.getByText('nothing to commit')).toBeTruthy();
@@ -521,18 +504,7 @@ describe('git buttons', () => {
   });
 
   test('while a push runs, pull, commit, push and revert are disabled', async () => {
-    const h = harness(FILES);
-    h.backend.repoInfo = {
-      in_repo: true,
-      has_remote: true,
-      branch: 'main',
-      ahead: 1,
-      behind: 0,
-      dirty: true,
-    };
-    h.backend.gitStatus = [{ path: `${ROOT}/top.c4`, status: 'modified' }];
-    render(TestHost, { props: { stores: h, component: Sidebar } });
-    await h.workspace.openFolder(ROOT);
+    const { h } = await mount({ status: { 'top.c4': 'modified' }, repo: { ahead: 1 } });
     await h.workspace.openFile(`${ROOT}/top.c4`, 'top');
     await flush();
     const labels = ['Git pull', 'Git commit', 'Git push', 'Revert active file to git HEAD'];
