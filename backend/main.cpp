@@ -1,11 +1,15 @@
 // orvo: the IDE window, or one of the command-line tools when a subcommand is given.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/launch_target.h"
 #include "app/paths.h"
 #include "app/startup_error.h"
 #include "cli/call_cli.h"
@@ -22,8 +26,9 @@ constexpr const char* kUsage =
     " - Architecture as Code: an IDE for C4 diagrams\n"
     "\n"
     "usage:\n"
-    "  orvo                         open the IDE window\n"
-    "  orvo call COMMAND [JSON]     run one backend command without a window\n"
+    "  orvo [FOLDER]                open the IDE window, FOLDER as the workspace\n"
+    "  orvo FILE                    open the IDE window on FILE's folder, FILE active\n"
+    "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
     "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension\n"
@@ -39,6 +44,22 @@ const std::map<std::string, Subcommand>& subcommands() {
       {"watch", orvo::run_watch_cli},
   };
   return table;
+}
+
+// A tool that runs out of memory (a huge input, a tight limit) or cannot load its module says
+// so and fails like any other failure instead of aborting.
+int run_subcommand(const std::string& name, const Subcommand& tool,
+                   const std::vector<std::string>& args) {
+  try {
+    return tool(args);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "orvo " << name << ": out of memory\n";
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "orvo " << name << ": " << e.what() << "\n";
+  }
+  return 1;
 }
 
 int run_window(const orvo::ShellOptions& options) {
@@ -73,15 +94,30 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (auto found = subcommands().find(args[0]); found != subcommands().end())
-      return found->second(std::vector<std::string>(args.begin() + 1, args.end()));
+      return run_subcommand(found->first, found->second,
+                            std::vector<std::string>(args.begin() + 1, args.end()));
   }
   orvo::ShellOptions options;
+  std::optional<std::string> target;
   for (const std::string& arg : args) {
     if (arg == "--automation") {
       options.automation = true;
-    } else {
+    } else if (arg.starts_with('-')) {
       std::cerr << "orvo: unknown argument '" << arg << "'\n" << kUsage;
       return 2;
+    } else if (target) {
+      std::cerr << "orvo: more than one folder or file given: '" << arg << "'\n" << kUsage;
+      return 2;
+    } else {
+      target = arg;
+    }
+  }
+  // A path that cannot be opened is not fatal: the window opens as without one.
+  if (target) {
+    try {
+      options.launch = orvo::resolve_launch_target(*target, std::filesystem::current_path());
+    } catch (const std::exception& e) {
+      std::cerr << "orvo: " << e.what() << "\n";
     }
   }
   return run_window(options);

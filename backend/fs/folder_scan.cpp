@@ -9,6 +9,7 @@
 
 #include "fs/fs_error.h"
 #include "search/unicode_text.h"
+#include "support/diagram_file.h"
 
 namespace orvo {
 
@@ -93,7 +94,7 @@ class Scanner {
       // sorting keeps the relative order of the rest.
       if (e.name[0] == '.' || e.type == DirEntry::Type::Link) continue;
       const bool is_dir = e.type == DirEntry::Type::Directory;
-      if (!is_dir && !has_c4_extension(e.name)) continue;
+      if (!is_dir && !is_diagram_file(e.name)) continue;
       std::string display = utf8_lossy(e.name);
       std::string key = unicode_lower(display);
       entries.push_back(ScanEntry{std::move(key), std::move(e.name), std::move(display), is_dir});
@@ -124,11 +125,6 @@ class Scanner {
   }
 
  private:
-  static bool has_c4_extension(const std::string& name) {
-    const std::size_t n = name.size();
-    return n >= 3 && name[n - 3] == '.' && name[n - 2] == 'c' && name[n - 1] == '4';
-  }
-
   static std::string child_rel(const std::string& rel, const std::string& display) {
     return forward_slashes(rel.empty() ? display : rel + "/" + display);
   }

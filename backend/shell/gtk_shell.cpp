@@ -222,6 +222,12 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   Shell& shell = *state;
   shell.commands = &commands;
   shell.dialog_answers = dialog_answers_from_env(shell.scripted_dialogs);
+  if (options.launch) {
+    shell.launch_target = Json::object();
+    shell.launch_target["folder"] = options.launch->folder;
+    shell.launch_target["file"] =
+        options.launch->file ? Json(*options.launch->file) : Json(nullptr);
+  }
   static WatcherState watcher;
   shell.context = new CommandContext{
       paths, watcher,
@@ -290,6 +296,9 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   gtk_widget_realize(GTK_WIDGET(shell.window));
   webkit_web_view_load_uri(shell.view, kEntryUri);
   gtk_main();
+  // The window is gone. A command still running finishes (a write or a commit is not cut
+  // off halfway) before the process ends; commands not started are dropped.
+  shell.worker.stop();
 }
 
 }  // namespace orvo::shell

@@ -5,10 +5,12 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/command_table.h"
+#include "shell/command_worker.h"
 #include "watcher/watcher_state.h"
 
 namespace orvo::shell {
@@ -32,9 +34,20 @@ struct Shell {
   const CommandTable* commands = nullptr;
   CommandContext* context = nullptr;
 
-  // Calls run one at a time in arrival order; a dialog keeps the queue busy until it closes.
+  // Backend commands run on the worker one at a time in arrival order: a command starts
+  // only after the one before it has answered. `running` is the one on the worker.
+  // Main thread only, like everything here but the event fields.
   std::deque<PendingCall> queue;
-  bool busy = false;
+  std::optional<PendingCall> running;
+  CommandWorker worker;
+
+  // Native dialogs open one at a time in arrival order, beside the commands (why: the
+  // dialogs section of shell_calls.cpp).
+  std::deque<PendingCall> dialogs;
+  bool dialog_open = false;
+
+  // What `app.launchTarget` answers: {folder, file} from the command line, or null.
+  Json launch_target;
 
   // Events wait here until the page has loaded; any thread may add to it.
   std::mutex events_mutex;
@@ -54,15 +67,13 @@ void emit_event(Shell& shell, const std::string& name, const Json& payload);
 // Delivers queued events if the page is ready (main thread).
 void flush_events(Shell& shell);
 
-// Answers one call of the page: a command of the table, or one of the shell's own.
+// Answers one call of the page: one of the shell's own at once, or a command of the table
+// in its turn on the worker.
 void enqueue_call(Shell& shell, PendingCall call);
 
-// The shell's own calls (window, dialogs, links). Returns false when the call is not one.
-// Sets `answered_later` when the reply comes from a callback (a dialog), which then
-// calls finish_deferred_call.
-bool run_shell_call(Shell& shell, PendingCall& call, bool& answered_later);
-// Frees the queue after a deferred call has been answered and runs the next call.
-void finish_deferred_call(Shell& shell);
+// Runs or queues one of the shell's own calls (window, dialogs, links, the launch target)
+// on the main thread. Returns false, leaving `call` untouched, when the call is not one.
+bool run_shell_call(Shell& shell, PendingCall& call);
 
 // The app:// scheme that serves the embedded UI.
 void register_app_scheme(WebKitWebContext* context);

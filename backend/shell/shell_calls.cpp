@@ -1,6 +1,7 @@
 // The shell's own calls from the page: window operations, monitors, native
-// dialogs, external links and console forwarding. Sizes and positions are
-// physical pixels.
+// dialogs, external links, the launch target and console forwarding. They run on the
+// window's thread and answer at once, even while a backend command runs. Sizes and
+// positions are physical pixels.
 #include <iostream>
 #include <map>
 
@@ -154,6 +155,7 @@ const std::map<std::string, ShellCall>& window_calls() {
          if (!ok) throw CommandError("cannot reveal path: " + message);
          return nullptr;
        }},
+      {"app.launchTarget", [](Shell& s, const Args&) -> Json { return s.launch_target; }},
       {"console.log",
        [](Shell&, const Args& a) -> Json {
          std::cerr << "page " << a.string("level") << ": " << a.string("text") << std::endl;
@@ -164,15 +166,23 @@ const std::map<std::string, ShellCall>& window_calls() {
 }
 
 // ---- native dialogs ----
+//
+// A dialog is not a backend command: it opens at once, even while a command runs on the
+// worker, and commands keep running while it is open (an autosave is not held up by a
+// Save dialog the user leaves open). Dialogs open one at a time in arrival order. A page
+// that needs a command after the dialog awaits the dialog's answer first, as it must to
+// use the chosen path.
 
 struct DialogCall {
   Shell* shell;
   PendingCall call;
 };
 
+void open_next_dialog(Shell& shell);
+
 void answer_dialog(Shell& shell, PendingCall& call, const std::optional<std::string>& path) {
   answer_value(call, path ? Json(*path) : Json(nullptr));
-  finish_deferred_call(shell);
+  shell.dialog_open = false;
 }
 
 void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -183,12 +193,16 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     if (chosen) path = chosen;
     g_free(chosen);
   }
-  answer_dialog(*pending->shell, pending->call, path);
+  Shell& shell = *pending->shell;
+  answer_dialog(shell, pending->call, path);
   delete pending;
   g_object_unref(dialog);
+  open_next_dialog(shell);
 }
 
-void show_dialog(Shell& shell, PendingCall& call, GtkFileChooserAction action) {
+// Shows the dialog, or answers at once from ORVO_DIALOG_ANSWERS.
+void show_dialog(Shell& shell, PendingCall& call) {
+  const bool saving = call.command == "dialog.saveFile";
   if (shell.scripted_dialogs) {
     std::optional<std::string> answer;
     if (!shell.dialog_answers.empty()) {
@@ -198,14 +212,15 @@ void show_dialog(Shell& shell, PendingCall& call, GtkFileChooserAction action) {
     answer_dialog(shell, call, answer);
     return;
   }
-  const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
   static const Json kNoOptions = Json::object();
   const Json& options = call.args.contains("options") && call.args["options"].is_object()
                             ? call.args["options"]
                             : kNoOptions;
   const std::string title = options.value("title", saving ? "Save" : "Open Folder");
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), shell.window, action,
-                                                             saving ? "_Save" : "_Open", "_Cancel");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), shell.window,
+      saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+      saving ? "_Save" : "_Open", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   if (saving) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -230,7 +245,24 @@ void show_dialog(Shell& shell, PendingCall& call, GtkFileChooserAction action) {
   }
   auto* pending = new DialogCall{&shell, std::move(call)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), pending);
+  // Modal to the window, as the system's own dialogs are: no second dialog from a click
+  // behind it, while the window still paints and answers its calls.
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void open_next_dialog(Shell& shell) {
+  while (!shell.dialog_open && !shell.dialogs.empty()) {
+    PendingCall call = std::move(shell.dialogs.front());
+    shell.dialogs.pop_front();
+    shell.dialog_open = true;
+    try {
+      show_dialog(shell, call);
+    } catch (const std::exception& e) {  // options of the wrong type
+      answer_error(call, e.what());
+      shell.dialog_open = false;
+    }
+  }
 }
 
 }  // namespace
@@ -243,21 +275,18 @@ bool open_external_url(const std::string& url) {
   return g_app_info_launch_default_for_uri(url.c_str(), nullptr, nullptr);
 }
 
-bool run_shell_call(Shell& shell, PendingCall& call, bool& answered_later) {
-  const bool is_dialog = call.command == "dialog.pickFolder" || call.command == "dialog.saveFile";
+bool run_shell_call(Shell& shell, PendingCall& call) {
+  if (call.command == "dialog.pickFolder" || call.command == "dialog.saveFile") {
+    shell.dialogs.push_back(std::move(call));
+    open_next_dialog(shell);
+    return true;
+  }
   const auto found = window_calls().find(call.command);
-  if (!is_dialog && found == window_calls().end()) return false;
+  if (found == window_calls().end()) return false;
   static const Json kNoArguments = Json::object();
   try {
-    if (is_dialog) {
-      show_dialog(shell, call,
-                  call.command == "dialog.saveFile" ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                                    : GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
-      answered_later = true;
-    } else {
-      const Args args(call.args.is_object() ? call.args : kNoArguments, call.command);
-      answer_value(call, found->second(shell, args));
-    }
+    const Args args(call.args.is_object() ? call.args : kNoArguments, call.command);
+    answer_value(call, found->second(shell, args));
   } catch (const std::exception& e) {
     answer_error(call, e.what());
   }

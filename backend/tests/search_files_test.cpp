@@ -222,13 +222,13 @@ TEST(FilesSearchCommand, GivesTheSamePathsForBothSeparators) {
                                     R"(/docs/context.c4","relative_path":"docs/context.c4",)"
                                     R"("line":1,"column":8,"preview":"Person user"}])");
   for (const std::string& root : {ws.str(), backslashed, ws.str() + "/"}) {
-    const Json got = h.call(workspace_commands(), "files_search",
-                            Json{{"root", root}, {"query", "USER"}, {"caseSensitive", false}});
+    const Json got =
+        h.call("files_search", Json{{"root", root}, {"query", "USER"}, {"caseSensitive", false}});
     EXPECT_EQ(got.dump(), expected.dump()) << root;
   }
-  EXPECT_THROW(h.call(workspace_commands(), "files_search",
-                      Json{{"root", ws.str()}, {"query", "x"}, {"caseSensitive", "yes"}}),
-               CommandError);
+  EXPECT_THROW(
+      h.call("files_search", Json{{"root", ws.str()}, {"query", "x"}, {"caseSensitive", "yes"}}),
+      CommandError);
 }
 
 }  // namespace

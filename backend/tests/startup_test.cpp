@@ -92,5 +92,28 @@ TEST(CommandLine, CallPrintsTheResultOrTheRejection) {
   EXPECT_EQ(r.code, 2);
 }
 
+// Without a display the window cannot open, which shows how far the start got.
+TEST(CommandLine, UnusablePathIsReportedAndTheWindowStillOpens) {
+  testing::TempDir dir;
+  const fs::path home = install_copy(dir);
+  const std::string orvo = (home / "orvo").string();
+  const std::string no_display =
+      "error while running orvo: failed to initialize GTK: cannot open display\n";
+
+  ProgramRun r = run(dir, orvo + " " + dir.str() + "/no/such");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "orvo: cannot open " + dir.str() + "/no/such: no such file or folder\n" + no_display);
+
+  r = run(dir, orvo + " " + home.string() + " --automation");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, no_display);
+
+  r = run(dir, orvo + " " + home.string() + " " + dir.str());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.rfind("orvo: more than one folder or file given: '" + dir.str() + "'\n", 0), 0u)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace orvo

@@ -3,6 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
 import { startApp } from "./support/app.mjs";
 
 let app;
@@ -97,22 +99,22 @@ test("only web and mail links leave the program", async () => {
   );
 });
 
-test("a close request goes to the page, which may keep the window open", async () => {
-  await app.driver.executeScript(`
-    window.__closeRequests = 0;
-    window.__orvo.listen('window:close-requested', () => { window.__closeRequests++; });`);
-  const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
-    .toString()
-    .trim()
-    .split("\n")
-    .pop();
+test("a close request goes to the page, which writes what is pending and closes the window", async () => {
+  const windows = () => {
+    try {
+      return execFileSync("xdotool", ["search", "--name", "^orvo$"])
+        .toString()
+        .trim()
+        .split("\n")
+        .filter(Boolean);
+    } catch {
+      return []; // xdotool exits 1 when nothing matches
+    }
+  };
+  const id = windows().pop();
   execFileSync("xdotool", ["windowactivate", "--sync", id]);
   execFileSync("xdotool", ["key", "--clearmodifiers", "alt+F4"]);
-  await until(
-    async () =>
-      (await app.driver.executeScript("return window.__closeRequests")) === 1,
-    "the close request",
-  );
-  // The page did not destroy the window: it is still there and answering.
-  assert.equal((await app.invoke("window.isVisible")).value, true);
+  await until(async () => windows().length === 0, "the window to close");
+  // The page kept the state it had: the state file is next to the executable.
+  assert.ok(fs.existsSync(path.join(app.home, "config", "state.json")));
 });

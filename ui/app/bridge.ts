@@ -91,6 +91,19 @@ export const appWindow = {
   onCloseRequested,
 };
 
+/** The folder or file named on the command line: absolute, "/"-separated paths. */
+export interface LaunchTarget {
+  folder: string;
+  /** The file to make active, inside `folder`; null when a folder was named. */
+  file: string | null;
+}
+
+/** The program itself. */
+export const app = {
+  /** What `orvo PATH` asked to open; null without a path or when the path was unusable. */
+  launchTarget: () => invoke<LaunchTarget | null>('app.launchTarget'),
+};
+
 export interface FileFilter {
   name: string;
   extensions: string[];

@@ -1,15 +1,21 @@
 // The parsed form of one .c4 diagram text, as the rest of the UI reads it.
 
-export type ElementType =
-  | 'person'
-  | 'software_system'
-  | 'external_system'
-  | 'container'
-  | 'component'
-  | 'database'
-  | 'boundary';
+/** The element type words, matched case-sensitively. */
+export const ELEMENT_TYPES = [
+  'person',
+  'software_system',
+  'external_system',
+  'container',
+  'component',
+  'database',
+  'boundary',
+] as const;
 
-export type Direction = 'LR' | 'TB' | 'RL' | 'BT';
+export type ElementType = (typeof ELEMENT_TYPES)[number];
+
+export const DIRECTIONS = ['LR', 'TB', 'RL', 'BT'] as const;
+
+export type Direction = (typeof DIRECTIONS)[number];
 
 export interface DiagramElement {
   id: string;

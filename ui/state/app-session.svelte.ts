@@ -6,6 +6,7 @@ import { Commands } from './commands';
 import type { LayoutStore } from './layout.svelte';
 import type { ThemeStore } from './theme.svelte';
 import { FS_CHANGE_EVENT, type AppState, type FsChangeEvent, type WindowState } from './types';
+import { displayName } from './paths';
 import type { ViewModeStore } from './view-mode.svelte';
 import type { WorkspaceStore } from './workspace.svelte';
 
@@ -23,6 +24,9 @@ export class AppSession {
   restoreDone = $state(false);
   #saving = false;
   #saveTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The record last sent to `state_save`, as JSON; an equal record is not sent again. */
+  #lastSaved: string | null = null;
+  #started: Promise<() => void> | null = null;
   readonly #cmd: Commands;
 
   constructor(
@@ -35,9 +39,15 @@ export class AppSession {
 
   /**
    * Wires everything for the life of the page and runs the start-up restore; resolves once
-   * the window has been shown. The returned function undoes the wiring.
+   * the window has been shown. The returned function undoes the wiring. A second call
+   * gets the first one's answer: the session starts once.
    */
-  async start(): Promise<() => void> {
+  start(): Promise<() => void> {
+    this.#started ??= this.#start();
+    return this.#started;
+  }
+
+  async #start(): Promise<() => void> {
     const stops: Array<() => void> = [];
     stops.push(this.startSaving());
     stops.push(this.stores.workspace.watchConflicts());
@@ -70,12 +80,30 @@ export class AppSession {
     } catch (e) {
       console.error('state restore failed:', e);
     }
+    await this.openLaunchTarget();
     this.restoreDone = true;
     if (this.#saving) this.#scheduleSave();
     try {
       await this.win.show();
     } catch (e) {
       console.error('window.show failed:', e);
+    }
+  }
+
+  /** The folder the program was started on replaces the restored workspace; its file opens pinned. */
+  async openLaunchTarget(): Promise<void> {
+    const workspace = this.stores.workspace;
+    try {
+      const target = await this.win.launchTarget();
+      if (!target) return;
+      const before = workspace.folder;
+      await workspace.openFolder(target.folder);
+      // A folder that could not be opened leaves the restored workspace, and its failure shown.
+      if (target.file !== null && workspace.folder !== before) {
+        await workspace.openFile(target.file, displayName(target.file), { preview: false });
+      }
+    } catch (e) {
+      console.error('launch target failed:', e);
     }
   }
 
@@ -150,8 +178,8 @@ export class AppSession {
       if (this.restoreDone) this.#scheduleSave();
     };
     const stops = [
-      workspace.changes.subscribe((field) => {
-        if (field !== 'conflicts') onChange();
+      workspace.changes.subscribe((fields) => {
+        if (fields.size > 1 || !fields.has('conflicts')) onChange();
       }),
       theme.changes.subscribe(onChange),
       viewMode.changes.subscribe(onChange),
@@ -170,8 +198,26 @@ export class AppSession {
     this.#cancelSave();
     this.#saveTimer = setTimeout(() => {
       this.#saveTimer = null;
-      this.#cmd.stateSave(this.record()).catch((e) => console.error('state save failed:', e));
+      void this.saveNow();
     }, STATE_SAVE_DELAY_MS);
+  }
+
+  /**
+   * Writes the record unless it equals the one last written: a text edit replaces the tab
+   * list, yet changes nothing that is saved.
+   */
+  async saveNow(): Promise<void> {
+    const record = this.record();
+    const text = JSON.stringify(record);
+    if (text === this.#lastSaved) return;
+    this.#lastSaved = text;
+    try {
+      await this.#cmd.stateSave(record);
+    } catch (e) {
+      // The next change tries again, even when it comes back to this record.
+      if (this.#lastSaved === text) this.#lastSaved = null;
+      console.error('state save failed:', e);
+    }
   }
 
   #cancelSave(): void {
@@ -179,7 +225,10 @@ export class AppSession {
     this.#saveTimer = null;
   }
 
-  /** A close request writes pending autosaves, then destroys the window. */
+  /**
+   * A close request writes pending autosaves and a state change still waiting for its
+   * delay, then destroys the window.
+   */
   handleCloseRequests(): Promise<() => void> {
     return this.win.onCloseRequested(async (e) => {
       e.preventDefault();
@@ -188,8 +237,9 @@ export class AppSession {
       } catch (err) {
         console.error('flushAll on close failed:', err);
       }
-      // The window goes now; a save still waiting for its delay does not happen.
+      const waiting = this.#saveTimer !== null;
       this.#cancelSave();
+      if (waiting) await this.saveNow();
       try {
         await this.win.destroy();
       } catch (err) {

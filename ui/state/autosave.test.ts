@@ -78,7 +78,7 @@ describe('the modification-time guard', () => {
 
   it('an autosave that falls due while a conflict is pending writes nothing', async () => {
     const h = await openA();
-    h.workspace.conflicts.set(A, 'modified');
+    h.core.conflicts.set(A, 'modified');
     h.workspace.updateSource(A, 'mine');
     await vi.advanceTimersByTimeAsync(500);
     await h.workspace.saveActive();

@@ -20,7 +20,7 @@ export interface CloseRequest {
   preventDefault(): void;
 }
 
-/** The window operations used by the state save and restore. Sizes and positions are physical pixels. */
+/** The window operations used by the start-up, the state save and restore. Sizes and positions are physical pixels. */
 export interface WindowOps {
   availableMonitors(): Promise<Monitor[]>;
   setSize(size: { width: number; height: number }): Promise<void>;
@@ -36,6 +36,13 @@ export interface WindowOps {
   onCloseRequested(cb: (e: CloseRequest) => void | Promise<void>): Promise<() => void>;
   /** Reports focus changes of the window, true when it gains the focus. */
   onFocusChanged(cb: (focused: boolean) => void): Promise<() => void>;
+  /** The folder (and file in it) the program was started on, or null. */
+  launchTarget(): Promise<LaunchTarget | null>;
+}
+
+export interface LaunchTarget {
+  folder: string;
+  file: string | null;
 }
 
 export type { WindowState };

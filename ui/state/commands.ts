@@ -24,6 +24,10 @@ export class Commands {
   fileWrite(path: string, content: string) {
     return this.backend.invoke<number>('file_write', { path, content });
   }
+  /** Writes bytes (an export) to a file through a temporary sibling. */
+  fileWriteBinary(path: string, data: number[]) {
+    return this.backend.invoke<null>('file_write_binary', { path, data });
+  }
   fileStat(path: string) {
     return this.backend.invoke<number | null>('file_stat', { path });
   }

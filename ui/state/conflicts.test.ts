@@ -219,14 +219,54 @@ describe('applyFsChanges', () => {
     const h = await setup();
     const scans = () => h.backend.callsOf('folder_scan').length;
     const before = scans();
-    h.backend.emitFsChange(at('other.c4'));
+    h.backend.emitFsChange(at('new.c4'));
     await vi.advanceTimersByTimeAsync(200);
-    h.backend.emitFsChange(at('other.c4'));
+    h.backend.emitFsChange(at('new.c4'));
     await vi.advanceTimersByTimeAsync(249);
     expect(scans()).toBe(before);
     await vi.advanceTimersByTimeAsync(1);
     expect(scans()).toBe(before + 1);
-    expect(h.workspace.treeRefreshTimer).toBeNull();
+    expect(h.conflicts.treeRefreshPending).toBe(false);
+  });
+
+  it.each([
+    ['a change of a file the tree shows', [{ path: at('other.c4'), kind: 'modify' }], false],
+    ['a created file', [{ path: at('new.c4'), kind: 'modify' }], true],
+    ['a created folder', [{ path: at('docs'), kind: 'modify' }], true],
+    ['a removed file', [{ path: at('other.c4'), kind: 'remove' }], true],
+    [
+      'a renamed file',
+      [
+        { path: at('other.c4'), kind: 'rename' },
+        { path: at('next.c4'), kind: 'rename' },
+      ],
+      true,
+    ],
+    [
+      'a temporary file of a write',
+      [
+        { path: at('other.c4.tmp'), kind: 'modify' },
+        { path: at('other.c4.tmp'), kind: 'rename' },
+        { path: at('x.1f3a.c4.tmp'), kind: 'remove' },
+      ],
+      false,
+    ],
+    [
+      "git's own files",
+      [
+        { path: at('.git/index.lock'), kind: 'modify' },
+        { path: at('.git/index.lock'), kind: 'rename' },
+        { path: at('.git/index'), kind: 'rename' },
+      ],
+      false,
+    ],
+  ] as const)('%s: rescans the tree %s', async (_case, items, rescans) => {
+    const h = await setup();
+    const scans = () => h.backend.callsOf('folder_scan').length;
+    const before = scans();
+    h.backend.emit('workspace:fs-change', items);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(scans()).toBe(before + (rescans ? 1 : 0));
   });
 
   it('ignores events without a workspace', async () => {
@@ -289,7 +329,7 @@ describe('checkExternalChanges', () => {
     const h = await setup();
     h.backend.repoRoot = 'C:/ws';
     await h.workspace.openDiff(B, 'b');
-    h.workspace.tabs = h.workspace.tabs.map((t) => (t.path === A ? { ...t, mtime: null } : t));
+    h.core.tabs = h.workspace.tabs.map((t) => (t.path === A ? { ...t, mtime: null } : t));
     const before = h.backend.callsOf('file_stat').length;
     await h.workspace.checkExternalChanges();
     expect(
@@ -304,8 +344,8 @@ describe('checkExternalChanges', () => {
 describe('drainConflicts', () => {
   it('runs one loop at a time and drops entries whose tab is gone', async () => {
     const h = await setup();
-    h.workspace.conflicts.set(at('gone.c4'), 'modified');
-    h.workspace.activeTabPath = at('gone.c4');
+    h.core.conflicts.set(at('gone.c4'), 'modified');
+    h.core.activeTabPath = at('gone.c4');
     await h.workspace.drainConflicts();
     expect(h.workspace.conflicts.size).toBe(0);
 

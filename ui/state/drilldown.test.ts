@@ -14,7 +14,7 @@ const files = {
 async function showing(rel: string, singleTab: boolean): Promise<Harness> {
   const h = harness(files);
   await openWorkspace(h, rel);
-  if (singleTab) h.workspace.enableSingleTabMode();
+  if (singleTab) await h.workspace.enableSingleTabMode();
   return h;
 }
 
@@ -71,13 +71,13 @@ describe('drilldown in normal mode', () => {
     const h = await showing('context.c4', false);
     await h.workspace.drilldown(at('sys/api.c4'), 'api');
     const before = h.workspace.tabs;
-    h.workspace.drillUp();
+    await h.workspace.drillUp();
     expect(h.workspace.tabs).toBe(before);
   });
 });
 
 describe('drilldown in single-tab mode', () => {
-  it('A to B to C, then Esc twice shows A with the text it had when left; a third Esc does nothing', async () => {
+  it('A to B to C, then Esc twice shows A with the text it had when left (written when left); a third Esc does nothing', async () => {
     const h = await showing('context.c4', true);
     const ws = h.workspace;
     ws.updateSource(at('context.c4'), 'title Context edited\n');
@@ -86,9 +86,9 @@ describe('drilldown in single-tab mode', () => {
     expect(ws.tabs).toHaveLength(1);
     expect(ws.active?.history.map((e) => e.path)).toEqual([at('context.c4'), at('sys/context.c4')]);
 
-    ws.drillUp();
+    await ws.drillUp();
     expect(ws.active).toMatchObject({ path: at('sys/context.c4'), source: 'title Sys\n' });
-    ws.drillUp();
+    await ws.drillUp();
     expect(ws.active).toMatchObject({
       path: at('context.c4'),
       source: 'title Context edited\n',
@@ -97,11 +97,13 @@ describe('drilldown in single-tab mode', () => {
     });
     expect(ws.activeTabPath).toBe(at('context.c4'));
     const bottom = ws.tabs;
-    ws.drillUp();
+    await ws.drillUp();
     expect(ws.tabs).toBe(bottom);
 
     await vi.advanceTimersByTimeAsync(1000);
-    expect(h.backend.callsOf('file_write')).toEqual([]);
+    expect(h.backend.callsOf('file_write').map((c) => c.args)).toEqual([
+      { path: at('context.c4'), content: 'title Context edited\n' },
+    ]);
   });
 
   it('Esc does not read the disk, and a file changed meanwhile conflicts on the next check', async () => {
@@ -109,7 +111,7 @@ describe('drilldown in single-tab mode', () => {
     await h.workspace.drilldown(at('sys/api.c4'), 'api');
     h.backend.writeOutside(at('context.c4'), 'changed');
     const reads = h.backend.callsOf('file_read').length;
-    h.workspace.drillUp();
+    await h.workspace.drillUp();
     expect(h.backend.callsOf('file_read').length).toBe(reads);
     expect(h.workspace.active?.source).toBe('title Context\n');
     await h.workspace.checkExternalChanges();
@@ -130,7 +132,7 @@ describe('drilldown in single-tab mode', () => {
 
   it('the drilled tab takes a fresh read, drops the conflict of its path and keeps the other fields', async () => {
     const h = await showing('context.c4', true);
-    h.workspace.conflicts.set(at('sys/api.c4'), 'modified');
+    h.core.conflicts.set(at('sys/api.c4'), 'modified');
     await h.workspace.drilldown(at('sys/api.c4'), 'api');
     expect(h.workspace.active).toMatchObject({
       name: 'api',

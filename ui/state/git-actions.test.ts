@@ -51,7 +51,7 @@ describe('pull, push and commit', () => {
     ['pull', { success: true, stdout: 'Fast-forward\n', stderr: 'hint' }, null],
   ] as const)('a %s answering %j shows %j and is recorded', async (op, result, error) => {
     const h = await repo();
-    h.workspace.error = 'earlier';
+    h.core.error = 'earlier';
     h.backend.gitOps[op] = () => ({ ...result });
     if (op === 'commit') await h.workspace.commit('msg');
     else await h.workspace[op]();
@@ -68,7 +68,7 @@ describe('pull, push and commit', () => {
     async (op, prefix) => {
       const h = await repo();
       const last = { op: 'pull' as const, output: { success: true, stdout: 'x', stderr: '' } };
-      h.workspace.lastGitOutput = last;
+      h.core.lastGitOutput = last;
       h.backend.failNext(`git_${op}`, 'io error: program not found');
       if (op === 'commit') await h.workspace.commit('msg');
       else await h.workspace[op]();
@@ -142,14 +142,14 @@ describe('revert', () => {
     ['a clean tracked file without edits', undefined, false, false],
   ])('canRevertActive for %s', async (_case, status, edited, expected) => {
     const h = await repo();
-    if (status) h.workspace.statuses.set(A, status);
+    if (status) h.core.statuses = new Map([[A, status]]);
     if (edited) h.workspace.updateSource(A, 'edited');
     expect(h.workspace.canRevertActive()).toBe(expected);
   });
 
   it('is not offered for a diff tab or without a tab', async () => {
     const h = await repo();
-    h.workspace.statuses.set(A, 'modified');
+    h.core.statuses = new Map([[A, 'modified']]);
     await h.workspace.openDiff(A, 'a');
     expect(h.workspace.canRevertActive()).toBe(false);
     await h.workspace.revertActive();
@@ -160,8 +160,8 @@ describe('revert', () => {
   it('a changed file gets its HEAD text back, the conflict goes and the editor keeps its history', async () => {
     const h = await repo();
     h.backend.writeOutside(A, 'changed on disk');
-    h.workspace.statuses.set(A, 'modified');
-    h.workspace.conflicts.set(A, 'modified');
+    h.core.statuses = new Map([[A, 'modified']]);
+    h.core.conflicts.set(A, 'modified');
     h.workspace.updateSource(A, 'edited');
 
     await h.workspace.revertActive();
@@ -203,7 +203,7 @@ describe('revert', () => {
 
   it('a failure shows "Revert failed: " and leaves the tab as it was', async () => {
     const h = await repo();
-    h.workspace.statuses.set(at('b.c4'), 'modified');
+    h.core.statuses = new Map([[at('b.c4'), 'modified']]);
     h.workspace.selectTab(at('b.c4'));
     h.workspace.updateSource(at('b.c4'), 'edited');
     await h.workspace.revertActive();
@@ -211,5 +211,34 @@ describe('revert', () => {
       "Revert failed: git error: the path 'b.c4' does not exist in the given tree; class=Tree (14); code=NotFound (-3)",
     );
     expect(h.workspace.active?.source).toBe('edited');
+  });
+});
+
+describe('the git result notice', () => {
+  const ok = (stdout: string) => ({ success: true, stdout, stderr: '' });
+
+  it('a success is cleared 4000 ms later; a newer success gets its own 4000 ms', async () => {
+    const h = await repo();
+    h.backend.gitOps.push = () => ok('first\n');
+    await h.workspace.push();
+    await vi.advanceTimersByTimeAsync(3000);
+    h.backend.gitOps.push = () => ok('second\n');
+    await h.workspace.push();
+    await vi.advanceTimersByTimeAsync(3999);
+    expect(h.workspace.lastGitOutput?.output.stdout).toBe('second\n');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(h.workspace.lastGitOutput).toBeNull();
+  });
+
+  it('a failure stays recorded; dismissing clears the notice and the error at once', async () => {
+    const h = await repo();
+    h.backend.gitOps.pull = () => ({ success: false, stdout: '', stderr: 'fatal: no remote' });
+    await h.workspace.pull();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(h.workspace.lastGitOutput?.output.success).toBe(false);
+    expect(h.workspace.error).toBe('fatal: no remote');
+    h.workspace.clearGitNotice();
+    h.workspace.dismissError();
+    expect([h.workspace.lastGitOutput, h.workspace.error]).toEqual([null, null]);
   });
 });

@@ -1,96 +1,133 @@
 // Pull, push and commit through the git program, and the revert of the active file.
 // One git operation runs at a time; `gitInProgress` is set before the first await.
 
+import type { Autosave } from './autosave';
 import { failureText } from './backend';
-import { cancelPendingWrite } from './documents';
+import type { Conflicts } from './conflicts';
+import type { Refresh } from './refresh';
 import { isDiffTab, isDirty } from './tab';
 import type { GitOpResult } from './types';
-import type { GitOp, WorkspaceStore } from './workspace.svelte';
+import type { GitOp, LastGitOutput, WorkspaceCore } from './workspace-core.svelte';
 
-function record(ws: WorkspaceStore, op: GitOp, output: GitOpResult): void {
-  ws.lastGitOutput = { op, output };
-  if (!output.success) ws.error = output.stderr !== '' ? output.stderr : `git ${op} failed`;
-}
-
-export async function pull(ws: WorkspaceStore): Promise<void> {
-  if (!ws.folder || ws.gitInProgress !== null) return;
-  ws.gitInProgress = 'pull';
-  ws.error = null;
-  try {
-    record(ws, 'pull', await ws.cmd.gitPull(ws.folder.root));
-  } catch (e) {
-    ws.error = 'Pull failed: ' + failureText(e);
-  }
-  ws.gitInProgress = null;
-  await ws.refreshFolder();
-  await ws.checkExternalChanges();
-}
-
-export async function push(ws: WorkspaceStore): Promise<void> {
-  if (!ws.folder || ws.gitInProgress !== null) return;
-  ws.gitInProgress = 'push';
-  ws.error = null;
-  try {
-    record(ws, 'push', await ws.cmd.gitPush(ws.folder.root));
-  } catch (e) {
-    ws.error = 'Push failed: ' + failureText(e);
-  }
-  ws.gitInProgress = null;
-  await ws.refreshStatuses();
-}
-
-export async function commit(ws: WorkspaceStore, message: string): Promise<void> {
-  const folder = ws.folder;
-  if (!folder || ws.gitInProgress !== null) return;
-  const trimmed = message.trim();
-  if (trimmed === '') {
-    ws.error = 'Commit message is empty.';
-    return;
-  }
-  ws.gitInProgress = 'commit';
-  ws.error = null;
-  try {
-    await ws.flushAll();
-    record(ws, 'commit', await ws.cmd.gitCommit(folder.root, trimmed));
-  } catch (e) {
-    ws.error = 'Commit failed: ' + failureText(e);
-  }
-  ws.gitInProgress = null;
-  await ws.refreshStatuses();
-}
+/** How long the notice of a successful git operation stays. */
+export const GIT_NOTICE_MS = 4000;
 
 function revertible(status: string | undefined): boolean {
   return status !== 'untracked' && status !== 'added';
 }
 
-export function canRevertActive(ws: WorkspaceStore): boolean {
-  const tab = ws.active;
-  if (!tab || isDiffTab(tab)) return false;
-  const status = ws.statuses.get(tab.path);
-  return status !== undefined ? revertible(status) : isDirty(tab);
-}
+export class GitActions {
+  #noticeTimer: ReturnType<typeof setTimeout> | null = null;
 
-export async function revertActive(ws: WorkspaceStore): Promise<void> {
-  const tab = ws.active;
-  if (!tab || isDiffTab(tab)) return;
-  const path = tab.path;
-  // The edits are being thrown away: a write still due or under way must not land on
-  // top of the reverted file.
-  cancelPendingWrite(ws, path);
-  await ws.flushesInFlight.get(path);
-  try {
-    const status = ws.statuses.get(path);
-    if (status !== undefined && revertible(status)) await ws.cmd.gitRevert(path);
-    const file = await ws.cmd.fileRead(path);
-    ws.updateDocumentTab(path, (t) => ({
-      ...t,
-      source: file.content,
-      savedSource: file.content,
-      mtime: file.mtime_ms,
-    }));
-    ws.conflicts.delete(path);
-    void ws.refreshStatuses();
-  } catch (e) {
-    ws.error = 'Revert failed: ' + failureText(e);
+  constructor(
+    private readonly core: WorkspaceCore,
+    private readonly autosave: Autosave,
+    private readonly conflicts: Conflicts,
+    private readonly refresh: Refresh,
+  ) {}
+
+  #record(op: GitOp, output: GitOpResult): void {
+    const core = this.core;
+    const last: LastGitOutput = { op, output };
+    core.lastGitOutput = last;
+    if (!output.success) core.error = output.stderr !== '' ? output.stderr : `git ${op} failed`;
+    if (this.#noticeTimer !== null) clearTimeout(this.#noticeTimer);
+    this.#noticeTimer = null;
+    if (!output.success) return;
+    this.#noticeTimer = setTimeout(() => {
+      this.#noticeTimer = null;
+      if (core.lastGitOutput === last) core.lastGitOutput = null;
+    }, GIT_NOTICE_MS);
+  }
+
+  clearNotice(): void {
+    if (this.#noticeTimer !== null) clearTimeout(this.#noticeTimer);
+    this.#noticeTimer = null;
+    this.core.lastGitOutput = null;
+  }
+
+  /** Pull or push: one git program run against the remote, then what must be read again. */
+  async #remote(op: 'pull' | 'push', failure: string, after: () => Promise<void>): Promise<void> {
+    const core = this.core;
+    const folder = core.folder;
+    if (!folder || core.gitInProgress !== null) return;
+    core.gitInProgress = op;
+    core.error = null;
+    try {
+      const run = op === 'pull' ? core.cmd.gitPull(folder.root) : core.cmd.gitPush(folder.root);
+      this.#record(op, await run);
+    } catch (e) {
+      core.error = failure + failureText(e);
+    }
+    core.gitInProgress = null;
+    await after();
+  }
+
+  pull(): Promise<void> {
+    return this.#remote('pull', 'Pull failed: ', async () => {
+      await this.refresh.folder();
+      await this.conflicts.checkExternalChanges();
+    });
+  }
+
+  push(): Promise<void> {
+    return this.#remote('push', 'Push failed: ', () => this.refresh.statuses());
+  }
+
+  async commit(message: string): Promise<void> {
+    const core = this.core;
+    const folder = core.folder;
+    if (!folder || core.gitInProgress !== null) return;
+    const trimmed = message.trim();
+    if (trimmed === '') {
+      core.error = 'Commit message is empty.';
+      return;
+    }
+    core.gitInProgress = 'commit';
+    core.error = null;
+    try {
+      await this.autosave.flushAll();
+      this.#record('commit', await core.cmd.gitCommit(folder.root, trimmed));
+    } catch (e) {
+      core.error = 'Commit failed: ' + failureText(e);
+    }
+    core.gitInProgress = null;
+    await this.refresh.statuses();
+  }
+
+  canRevertActive(): boolean {
+    const tab = this.core.active;
+    if (!tab || isDiffTab(tab)) return false;
+    const status = this.core.statuses.get(tab.path);
+    return status !== undefined ? revertible(status) : isDirty(tab);
+  }
+
+  async revertActive(): Promise<void> {
+    const core = this.core;
+    const tab = core.active;
+    if (!tab || isDiffTab(tab)) return;
+    const path = tab.path;
+    // The edits are being thrown away: a write still due or under way must not land on
+    // top of the reverted file. Should the revert fail, they are the user's again.
+    const wasDue = this.autosave.cancel(path);
+    await this.autosave.running(path);
+    try {
+      const status = core.statuses.get(path);
+      if (status !== undefined && revertible(status)) await core.cmd.gitRevert(path);
+      const file = await core.cmd.fileRead(path);
+      core.change(() => {
+        core.updateDocumentTab(path, (t) => ({
+          ...t,
+          source: file.content,
+          savedSource: file.content,
+          mtime: file.mtime_ms,
+        }));
+        this.conflicts.forget(path);
+      });
+      void this.refresh.statuses();
+    } catch (e) {
+      core.error = 'Revert failed: ' + failureText(e);
+      if (wasDue) this.autosave.schedule(path);
+    }
   }
 }

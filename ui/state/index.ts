@@ -1,19 +1,8 @@
-// The stores of the running app, wired to the window shell's bridge. Tests build their
-// own with `createStores` and fakes instead of importing this module.
-
-import { appWindow, invoke, listen } from '../app/bridge';
-import { createStores, type Stores } from './stores';
-
-let instance: Stores | null = null;
-
-/** The one instance of each store, created on first use. */
-export function appStores(): Stores {
-  instance ??= createStores({ invoke, listen }, appWindow);
-  return instance;
-}
+// The stores' public face. The app builds them once in its composition root
+// (`ui/app/main.ts`) with the real bridge; tests build their own over the fakes.
 
 export { createStores, type Stores } from './stores';
-export type { Backend, WindowOps } from './backend';
+export type { Backend, WindowOps, LaunchTarget } from './backend';
 export type { WorkspaceStore, GitOp, LastGitOutput, PendingGoto } from './workspace.svelte';
 export type { AppSession } from './app-session.svelte';
 export type { PromptQueue, PromptRequest, PromptOptions } from './prompt-queue.svelte';
@@ -23,4 +12,4 @@ export type { ViewModeStore, ViewMode } from './view-mode.svelte';
 export type { LayoutStore } from './layout.svelte';
 export type { Tab, ConflictKind, DrillHistoryEntry } from './tab';
 export { isDirty, isDiffTab } from './tab';
-export { displayName, normalisePath } from './paths';
+export { displayName, normalisePath, isDiagramFile } from './paths';

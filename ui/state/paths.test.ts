@@ -1,14 +1,32 @@
 import { describe, expect, it } from 'vitest';
+import table from '../../tests/cases/diagram-file-names.json';
 import {
   checkName,
+  diagramFileName,
   displayName,
   fileAndTabName,
   foldDotSegments,
+  isDiagramFile,
   isPathInside,
   normalisePath,
   resolveDrillTarget,
-  withC4Extension,
 } from './paths';
+
+describe('the diagram-file rules shared with the backend', () => {
+  it.each(table.is_diagram_file.map((c) => [c.name, c.diagram] as const))(
+    '%j is a diagram file: %s',
+    (name, diagram) => {
+      expect(isDiagramFile(name)).toBe(diagram);
+    },
+  );
+  it.each(table.typed_name_to_file_name.map((c) => [c.typed, c.file] as const))(
+    'a file typed as %j is saved as %j, which counts as a diagram file',
+    (typed, file) => {
+      expect(diagramFileName(typed)).toBe(file);
+      expect(isDiagramFile(diagramFileName(typed))).toBe(true);
+    },
+  );
+});
 
 describe('normalisePath', () => {
   it('only turns backslashes into slashes', () => {
@@ -48,16 +66,16 @@ describe('checkName', () => {
 describe('extension rules', () => {
   it.each([
     ['Plan', 'Plan.c4', 'Plan'],
-    ['Plan.C4', 'Plan.C4', 'Plan'],
+    ['Plan.C4', 'Plan.c4', 'Plan'],
     ['.hidden', '.hidden.c4', '.hidden'],
     ['v1.2', 'v1.2.c4', 'v1.2'],
   ])('%s is stored as %s and shown as %s', (name, fileName, tabName) => {
     expect(fileAndTabName(name)).toEqual({ fileName, tabName });
   });
 
-  it('keeps an extension in any case for a copy target', () => {
-    expect(withC4Extension('C:/ws/Plan.C4')).toBe('C:/ws/Plan.C4');
-    expect(withC4Extension('C:/ws/Plan')).toBe('C:/ws/Plan.c4');
+  it('writes the extension of a copy target in lower case', () => {
+    expect(diagramFileName('C:/ws/Plan.C4')).toBe('C:/ws/Plan.c4');
+    expect(diagramFileName('C:/ws/Plan')).toBe('C:/ws/Plan.c4');
   });
 });
 

@@ -5,11 +5,21 @@ export function normalisePath(path: string): string {
   return path.replace(/\\/g, '/');
 }
 
+export const DIAGRAM_EXTENSION = '.c4';
+
+/**
+ * Whether a file takes part in the workspace: its name ends in exactly ".c4", lower case.
+ * The tree, the search and git select files by this rule.
+ */
+export function isDiagramFile(path: string): boolean {
+  return path.endsWith(DIAGRAM_EXTENSION);
+}
+
 /** The part after the last "/", without one trailing lower-case ".c4". */
 export function displayName(path: string): string {
   const p = normalisePath(path);
   const base = p.slice(p.lastIndexOf('/') + 1);
-  return base.endsWith('.c4') ? base.slice(0, -3) : base;
+  return isDiagramFile(base) ? base.slice(0, -DIAGRAM_EXTENSION.length) : base;
 }
 
 export type NameKind = 'file' | 'folder';
@@ -33,19 +43,20 @@ export function checkName(typed: string, kind: NameKind): NameCheck {
   return { ok: true, name };
 }
 
-export function hasC4Extension(name: string): boolean {
-  return name.toLowerCase().endsWith('.c4');
+/**
+ * The name a typed file name is saved under: its ".c4" in any case becomes lower case,
+ * else ".c4" is appended. Plan and Plan.C4 both become Plan.c4, which the tree shows.
+ */
+export function diagramFileName(typed: string): string {
+  const n = DIAGRAM_EXTENSION.length;
+  const stem = typed.toLowerCase().endsWith(DIAGRAM_EXTENSION) ? typed.slice(0, -n) : typed;
+  return stem + DIAGRAM_EXTENSION;
 }
 
-/** Appends ".c4" unless the text already ends in it, in any case. */
-export function withC4Extension(name: string): string {
-  return hasC4Extension(name) ? name : name + '.c4';
-}
-
-/** File name on disk and tab name for a new or renamed file: Plan.C4 stays, shows as Plan. */
+/** File name on disk and tab name for a new or renamed file: Plan.C4 is saved as Plan.c4, shown as Plan. */
 export function fileAndTabName(acceptedName: string): { fileName: string; tabName: string } {
-  const fileName = withC4Extension(acceptedName);
-  return { fileName, tabName: fileName.slice(0, -3) };
+  const fileName = diagramFileName(acceptedName);
+  return { fileName, tabName: fileName.slice(0, -DIAGRAM_EXTENSION.length) };
 }
 
 /** root + "/" + parent + "/" + name, leaving out the parent when it is "". */

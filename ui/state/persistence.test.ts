@@ -283,7 +283,6 @@ describe('saving', () => {
   });
 
   it.each([
-    ['a keystroke', (h: Harness) => h.workspace.updateSource(at('a.c4'), 'A1')],
     ['a theme toggle', (h: Harness) => h.theme.toggle()],
     ['single-tab mode', (h: Harness) => h.workspace.enableSingleTabMode()],
     ['a split drag', (h: Harness) => h.layout.setSplitRatio(0.6)],
@@ -302,14 +301,19 @@ describe('saving', () => {
     expect(saves(h)).toHaveLength(before + 1);
   });
 
-  it('a value set to what it already is, and a conflict, lead to no save', async () => {
-    const h = harness();
+  it('a value set to what it already is, a keystroke and a conflict lead to no save', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.state = {
+      folder_path: ROOT,
+      open_tabs: [{ path: at('a.c4'), name: 'a', preview: false }],
+    };
     await start(h);
     await vi.advanceTimersByTimeAsync(250);
     const before = saves(h).length;
     h.layout.setSidebarWidth(256);
     h.viewMode.set('split');
-    h.workspace.conflicts.set(at('a.c4'), 'modified');
+    h.workspace.updateSource(at('a.c4'), 'A1');
+    h.core.conflicts.set(at('a.c4'), 'modified');
     await vi.advanceTimersByTimeAsync(1000);
     expect(saves(h)).toHaveLength(before);
   });
@@ -381,5 +385,48 @@ describe('closing the window', () => {
     await h.win.requestClose();
     expect(console.error).toHaveBeenCalledWith('flushAll on close failed:', 'broken');
     expect(h.win.destroyed).toBe(true);
+  });
+});
+
+describe('the launch target', () => {
+  it('opens its folder after the restore, with its file as the active pinned tab', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.seed({ 'C:/launch/sub/x.c4': 'X', 'C:/launch/y.c4': 'Y' });
+    h.backend.state = {
+      folder_path: ROOT,
+      open_tabs: [{ path: at('a.c4'), name: 'a', preview: false }],
+    };
+    h.win.launch = { folder: 'C:\\launch', file: 'C:\\launch\\sub\\x.c4' };
+    await start(h);
+    expect(h.workspace.folder?.root).toBe('C:/launch');
+    expect(h.workspace.tabs).toMatchObject([
+      { path: 'C:/launch/sub/x.c4', name: 'x', preview: false, source: 'X' },
+    ]);
+    expect(h.workspace.activeTabPath).toBe('C:/launch/sub/x.c4');
+    expect(h.win.visible).toBe(true);
+  });
+
+  it('without a file opens only the folder; without a target the restore stands', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.seed({ 'C:/launch/y.c4': 'Y' });
+    h.win.launch = { folder: 'C:/launch', file: null };
+    await start(h);
+    expect([h.workspace.folder?.root, h.workspace.tabs]).toEqual(['C:/launch', []]);
+
+    const plain = harness({ 'a.c4': 'A' });
+    plain.backend.state = { folder_path: ROOT };
+    stop?.();
+    await start(plain);
+    expect(plain.workspace.folder?.root).toBe(ROOT);
+  });
+
+  it('a folder that cannot be opened leaves the restored workspace and says why', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.state = { folder_path: ROOT };
+    h.win.launch = { folder: 'C:/missing', file: null };
+    await start(h);
+    expect(h.workspace.folder?.root).toBe(ROOT);
+    expect(h.workspace.error).toBe('path is not a directory: C:/missing');
+    expect(h.win.visible).toBe(true);
   });
 });

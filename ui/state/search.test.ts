@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SearchHit } from './types';
+import { groupHits } from './search.svelte';
 import { harness, ROOT, settle, type Harness } from './testing/harness';
 
 beforeEach(() => vi.useFakeTimers());
@@ -16,8 +17,7 @@ async function open(): Promise<Harness> {
 }
 
 function type(h: Harness, query: string) {
-  h.search.query = query;
-  h.search.schedule();
+  h.search.setQuery(query);
 }
 
 const searches = (h: Harness) => h.backend.callsOf('files_search').map((c) => c.args);
@@ -104,8 +104,7 @@ describe('SearchStore', () => {
     type(h, 'API');
     await vi.advanceTimersByTimeAsync(250);
     expect(h.search.results).toHaveLength(3);
-    h.search.caseSensitive = true;
-    h.search.schedule();
+    h.search.setCaseSensitive(true);
     await vi.advanceTimersByTimeAsync(250);
     expect(searches(h).at(-1)).toEqual({ root: ROOT, query: 'API', caseSensitive: true });
     expect(h.search.results.map((r) => r.relative_path)).toEqual(['docs/b.c4']);
@@ -139,7 +138,6 @@ describe('SearchStore', () => {
   });
 
   it('groups hits by file in the order of their first hits', () => {
-    const h = harness();
     const hit = (path: string, line: number): SearchHit => ({
       path: `${ROOT}/${path}`,
       relative_path: path,
@@ -147,9 +145,9 @@ describe('SearchStore', () => {
       column: 1,
       preview: `line ${line}`,
     });
-    h.search.results = [hit('a.c4', 1), hit('b.c4', 4), hit('a.c4', 2), hit('a.c4', 9)];
+    const hits = [hit('a.c4', 1), hit('b.c4', 4), hit('a.c4', 2), hit('a.c4', 9)];
     expect(
-      h.search.grouped().map((g) => [g.relative_path, g.path, g.hits.map((x) => x.line)]),
+      groupHits(hits).map((g) => [g.relative_path, g.path, g.hits.map((x) => x.line)]),
     ).toEqual([
       ['a.c4', `${ROOT}/a.c4`, [1, 2, 9]],
       ['b.c4', `${ROOT}/b.c4`, [4]],

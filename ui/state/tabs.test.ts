@@ -68,17 +68,6 @@ describe('preview and pinned tabs', () => {
     expect(shown(h)).toBe('a');
     expect(h.workspace.activeTabPath).toBe(at('a.c4'));
   });
-
-  it('replacing a preview tab drops its unsaved text without writing it', async () => {
-    const h = harness(files);
-    await openWorkspace(h);
-    await h.workspace.openFile(at('a.c4'), 'a');
-    h.workspace.updateSource(at('a.c4'), 'typed in the preview');
-    await h.workspace.openFile(at('b.c4'), 'b');
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(h.backend.read(at('a.c4'))).toBe('A');
-    expect(h.backend.callsOf('file_write')).toEqual([]);
-  });
 });
 
 describe('closeTab', () => {
@@ -186,24 +175,22 @@ describe('diff tabs', () => {
 });
 
 describe('single-tab mode', () => {
-  it('enabling keeps only the active tab with an empty history; the dropped tabs are not written', async () => {
+  it('enabling keeps only the active tab with an empty history', async () => {
     const h = harness(files);
     await openWorkspace(h, 'a.c4', 'b.c4', 'c.c4');
     h.workspace.selectTab(at('b.c4'));
     await settle();
-    h.workspace.updateSource(at('c.c4'), 'dropped');
-    h.workspace.enableSingleTabMode();
-    await vi.advanceTimersByTimeAsync(1000);
+    await h.workspace.enableSingleTabMode();
     expect(shown(h)).toBe('b');
     expect(h.workspace.activeTabPath).toBe(at('b.c4'));
-    expect(h.backend.read(at('c.c4'))).toBe('C');
+    expect(h.workspace.active?.history).toEqual([]);
   });
 
   it('opening replaces the tab, the active file again does nothing, and a diff replaces it too', async () => {
     const h = harness(files);
     h.backend.repoRoot = ROOT;
     await openWorkspace(h, 'a.c4');
-    h.workspace.enableSingleTabMode();
+    await h.workspace.enableSingleTabMode();
     const ws = h.workspace;
 
     await ws.openFile(at('b.c4'), 'b', { preview: true });
@@ -219,8 +206,8 @@ describe('single-tab mode', () => {
   it('opening a file clears a conflict left on its path', async () => {
     const h = harness(files);
     await openWorkspace(h, 'a.c4');
-    h.workspace.enableSingleTabMode();
-    h.workspace.conflicts.set(at('b.c4'), 'modified');
+    await h.workspace.enableSingleTabMode();
+    h.core.conflicts.set(at('b.c4'), 'modified');
     await h.workspace.openFile(at('b.c4'), 'b');
     expect(h.workspace.conflicts.size).toBe(0);
   });

@@ -11,7 +11,7 @@ afterEach(() => {
 });
 
 describe('openFolder', () => {
-  it('scans, starts the watcher and refreshes git data, dropping the old tabs unwritten', async () => {
+  it('scans, starts the watcher and refreshes git data, writing the old tabs before dropping them', async () => {
     const h = harness({ 'a.c4': 'title A\n', 'docs/b.c4': 'title B\n' });
     h.backend.seed({ 'C:/other/x.c4': 'x' });
     h.backend.repoRoot = ROOT;
@@ -29,8 +29,8 @@ describe('openFolder', () => {
     expect(ws.activeTabPath).toBeNull();
     expect(ws.loadingFolder).toBe(false);
     expect(h.backend.watched).toBe('C:/other');
-    expect(h.backend.writesTo(at('a.c4'))).toEqual([]);
-    expect(h.backend.read(at('a.c4'))).toBe('title A\n');
+    expect(h.backend.writesTo(at('a.c4'))).toEqual(['unsaved']);
+    expect(h.backend.read(at('a.c4'))).toBe('unsaved');
   });
 
   it('keeps the previous workspace when the scan fails and shows the failure as is', async () => {
@@ -68,10 +68,10 @@ describe('closeWorkspace', () => {
     h.backend.repoInfo = { ...h.backend.repoInfo, in_repo: true };
     h.backend.gitStatus = [{ path: at('a.c4'), status: 'modified' }];
     await openWorkspace(h, 'a.c4');
-    h.workspace.enableSingleTabMode();
-    h.workspace.lastGitOutput = { op: 'push', output: { success: true, stdout: '', stderr: '' } };
+    await h.workspace.enableSingleTabMode();
+    h.core.lastGitOutput = { op: 'push', output: { success: true, stdout: '', stderr: '' } };
     h.workspace.updateSource(at('a.c4'), 'typed');
-    h.workspace.error = 'old';
+    h.core.error = 'old';
 
     await h.workspace.closeWorkspace();
     await settle();
@@ -121,7 +121,7 @@ describe('refreshFolder', () => {
 describe('createFile and createFolder', () => {
   it.each([
     ['', 'Plan', 'Plan.c4', 'Plan'],
-    ['docs', 'Plan.C4', 'docs/Plan.C4', 'Plan'],
+    ['docs', 'Plan.C4', 'docs/Plan.c4', 'Plan'],
     ['', ' .hidden ', '.hidden.c4', '.hidden'],
   ])('parent %j and name %j create %s shown as %s', async (parent, name, rel, tabName) => {
     const h = harness({ 'docs/': '' });
@@ -172,7 +172,7 @@ describe('renameFile', () => {
   it('moves the open tab, keeps it active and drops its conflict entry', async () => {
     const h = harness({ 'a/Plan.c4': 'P', 'b.c4': 'B' });
     await openWorkspace(h, 'b.c4', 'a/Plan.c4');
-    h.workspace.conflicts.set(at('a/Plan.c4'), 'modified');
+    h.core.conflicts.set(at('a/Plan.c4'), 'modified');
 
     await h.workspace.renameFile('C:\\ws\\a\\Plan.c4', 'Next');
 
@@ -227,7 +227,7 @@ describe('renameFolder', () => {
     const h = harness({ 'old/a.c4': 'A', 'old/b.c4': 'B', 'older.c4': 'C' });
     await openWorkspace(h, 'older.c4', 'old/b.c4', 'old/a.c4');
     h.workspace.updateSource(at('old/a.c4'), 'A typed');
-    h.workspace.conflicts.set(at('old/b.c4'), 'modified');
+    h.core.conflicts.set(at('old/b.c4'), 'modified');
     const rename = h.backend.hold('path_rename');
 
     const renaming = h.workspace.renameFolder(at('old'), 'new');
@@ -253,7 +253,7 @@ describe('renameFolder', () => {
 describe('saveAsCopy', () => {
   it.each([
     ['C:\\ws\\copy', at('copy.c4'), 'copy'],
-    ['C:/ws/Copy.C4', at('Copy.C4'), 'Copy.C4'],
+    ['C:/ws/Copy.C4', at('Copy.c4'), 'Copy'],
   ])('%s is written as %s and opens pinned as %s', async (target, path, name) => {
     const h = harness({ 'a.c4': 'A' });
     await openWorkspace(h, 'a.c4');

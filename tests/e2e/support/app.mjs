@@ -44,9 +44,10 @@ async function waitForPort(port, deadline) {
 
 /**
  * Copies build/orvo into a fresh folder (it keeps config/ next to itself), starts it
- * under WebKitWebDriver and waits for the page to boot. `env` adds variables for the app.
+ * under WebKitWebDriver and waits for the page to boot. `env` adds variables for the app,
+ * `args` arguments after --automation on its command line.
  */
-export async function startApp({ env = {} } = {}) {
+export async function startApp({ env = {}, args = [] } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-e2e-"));
   const binary = path.join(home, "orvo");
   fs.copyFileSync(path.join(root, "build/orvo"), binary);
@@ -63,7 +64,7 @@ export async function startApp({ env = {} } = {}) {
     .usingServer(`http://127.0.0.1:${port}`)
     .withCapabilities({
       browserName: "orvo",
-      "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+      "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     })
     .build();
   await driver.wait(

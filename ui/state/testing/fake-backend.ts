@@ -6,6 +6,7 @@
 // the store between sending a command and getting its answer.
 
 import type { Backend } from '../backend';
+import { isDiagramFile } from '../paths';
 import type {
   AppState,
   FileContent,
@@ -116,6 +117,31 @@ function tempSibling(path: string): string {
   return dot > 0 ? `${dir}${name.slice(0, dot)}.c4.tmp` : `${dir}${name}.c4.tmp`;
 }
 
+/** The argument keys every command requires, in the order the backend checks them. */
+const REQUIRED_KEYS: Record<string, readonly string[]> = {
+  folder_scan: ['path'],
+  file_read: ['path'],
+  file_write: ['path', 'content'],
+  file_write_binary: ['path', 'data'],
+  file_stat: ['path'],
+  file_create: ['path'],
+  folder_create: ['path'],
+  path_delete: ['path'],
+  path_rename: ['from', 'to'],
+  files_search: ['root', 'query', 'caseSensitive'],
+  watcher_start: ['path'],
+  watcher_stop: [],
+  state_load: [],
+  state_save: ['state'],
+  git_status: ['path'],
+  git_diff: ['path'],
+  git_revert: ['path'],
+  git_repo_info: ['path'],
+  git_pull: ['path'],
+  git_commit: ['path', 'message'],
+  git_push: ['path'],
+};
+
 export class FakeBackend implements Backend {
   readonly entries = new Map<string, Entry>();
   readonly calls: Call[] = [];
@@ -147,6 +173,14 @@ export class FakeBackend implements Backend {
   /** The state file; null means there is none. */
   state: Partial<AppState> | null = null;
   watched: string | null = null;
+  /**
+   * When on, changes made through the commands inside the watched folder are reported like
+   * the real watcher does: one batch 200 ms after the last change, a write showing as its
+   * temporary sibling's creation and its rename over the target.
+   */
+  simulateWatcher = false;
+  #watchBatch: Array<{ path: string; kind: 'modify' | 'remove' | 'rename' }> = [];
+  #watchTimer: ReturnType<typeof setTimeout> | null = null;
 
   // ---- seeding and outside changes ----
 
@@ -261,16 +295,54 @@ export class FakeBackend implements Backend {
     while (this.#queue.length > 0 && !this.#queue[0]!.held) {
       const call = this.#queue.shift()!;
       try {
-        call.resolve(this.#execute(call.command, call.args));
+        const result = this.#execute(call.command, call.args);
+        this.#watch(call.command, call.args);
+        call.resolve(result);
       } catch (e) {
         call.reject(e);
       }
     }
   }
 
+  /** The real watcher's report of a command's change, batched 200 ms after the last one. */
+  #watch(command: string, args: Record<string, unknown>): void {
+    if (!this.simulateWatcher || this.watched === null) return;
+    const inside = (p: unknown) => typeof p === 'string' && norm(p).startsWith(this.watched + '/');
+    const items = this.#watchBatch;
+    const path = typeof args.path === 'string' ? norm(args.path) : '';
+    if (command === 'file_write' && inside(path)) {
+      const tmp = tempSibling(path);
+      items.push({ path: tmp, kind: 'modify' }, { path: tmp, kind: 'rename' });
+      items.push({ path, kind: 'rename' });
+    } else if ((command === 'file_create' || command === 'folder_create') && inside(path)) {
+      items.push({ path, kind: 'modify' });
+    } else if (command === 'path_delete' && inside(path)) {
+      items.push({ path, kind: 'remove' });
+    } else if (command === 'path_rename' && inside(args.from)) {
+      items.push({ path: norm(args.from as string), kind: 'rename' });
+      items.push({ path: norm(args.to as string), kind: 'rename' });
+    } else {
+      return;
+    }
+    if (this.#watchTimer !== null) clearTimeout(this.#watchTimer);
+    this.#watchTimer = setTimeout(() => {
+      this.#watchTimer = null;
+      const batch = this.#watchBatch;
+      this.#watchBatch = [];
+      this.emit('workspace:fs-change', batch);
+    }, 200);
+  }
+
   #execute(command: string, args: Record<string, unknown>): unknown {
     const f = this.#failures.findIndex((x) => x.command === command && (!x.match || x.match(args)));
     if (f >= 0) throw this.#failures.splice(f, 1)[0]!.text;
+    const required = REQUIRED_KEYS[command];
+    if (required === undefined) throw `command ${command} not found`;
+    for (const key of required) {
+      if (args[key] === undefined) {
+        throw `invalid args \`${key}\` for command \`${command}\`: command ${command} missing required key ${key}`;
+      }
+    }
     const path = typeof args.path === 'string' ? args.path : '';
     switch (command) {
       case 'folder_scan':
@@ -279,6 +351,8 @@ export class FakeBackend implements Backend {
         return this.#fileRead(path);
       case 'file_write':
         return this.#fileWrite(path, args.content as string);
+      case 'file_write_binary':
+        return this.#fileWrite(path, String.fromCharCode(...(args.data as number[])));
       case 'file_stat':
         return this.entries.get(norm(path))?.mtime ?? null;
       case 'file_create':
@@ -328,7 +402,7 @@ export class FakeBackend implements Backend {
       case 'git_commit':
         return this.gitOps.commit(args);
       default:
-        throw `unknown command ${command}`;
+        throw `command ${command} not found`;
     }
   }
 
@@ -424,7 +498,7 @@ export class FakeBackend implements Backend {
             relative_path: relPath,
             children: build(full, relPath),
           });
-        } else if (name.endsWith('.c4')) {
+        } else if (isDiagramFile(name)) {
           files.push({
             kind: 'file',
             name: name.slice(0, name.lastIndexOf('.')),
@@ -454,7 +528,15 @@ export class FakeBackend implements Backend {
     const needle = caseSensitive ? query : query.toLowerCase();
     const hits: SearchHit[] = [];
     for (const [key, e] of [...this.entries].sort(([a], [b]) => (a < b ? -1 : 1))) {
-      if (e.kind !== 'file' || !key.startsWith(r + '/') || !key.endsWith('.c4')) continue;
+      if (e.kind !== 'file' || !key.startsWith(r + '/') || !isDiagramFile(key)) continue;
+      // Hidden files and folders are not searched, like the tree does not show them.
+      if (
+        key
+          .slice(r.length + 1)
+          .split('/')
+          .some((seg) => seg.startsWith('.'))
+      )
+        continue;
       e.content.split('\n').forEach((line, i) => {
         const at = (caseSensitive ? line : line.toLowerCase()).indexOf(needle);
         if (at < 0) return;

@@ -1,7 +1,7 @@
 // An in-memory window for the state save and restore: it keeps its geometry, records the
 // operations in order, and lets a test fire resize, move, focus and close notifications.
 
-import type { CloseRequest, Monitor, WindowOps } from '../backend';
+import type { CloseRequest, LaunchTarget, Monitor, WindowOps } from '../backend';
 
 type Op =
   | 'availableMonitors'
@@ -12,7 +12,8 @@ type Op =
   | 'destroy'
   | 'outerSize'
   | 'outerPosition'
-  | 'isMaximized';
+  | 'isMaximized'
+  | 'launchTarget';
 
 export class FakeWindow implements WindowOps {
   size = { width: 1280, height: 800 };
@@ -25,6 +26,8 @@ export class FakeWindow implements WindowOps {
   ];
   /** Operations in the order they were called, with their argument. */
   readonly log: Array<{ op: Op; arg?: unknown }> = [];
+  /** What `launchTarget` answers: the folder and file the program was started on. */
+  launch: LaunchTarget | null = null;
   /** Operations that reject with "window operation failed". */
   readonly failing = new Set<Op>();
 
@@ -75,6 +78,10 @@ export class FakeWindow implements WindowOps {
   }
   isMaximized() {
     return this.#op('isMaximized', undefined, () => this.maximized);
+  }
+
+  launchTarget() {
+    return this.#op('launchTarget', undefined, () => (this.launch ? { ...this.launch } : null));
   }
 
   async onResized(cb: () => void) {

@@ -2,12 +2,13 @@
 
 import { vi } from 'vitest';
 import { createStores, type Stores } from '../stores';
+import { workspaceLayers, type WorkspaceLayers } from '../workspace.svelte';
 import { FakeBackend } from './fake-backend';
 import { FakeWindow } from './fake-window';
 
 export const ROOT = 'C:/ws';
 
-export interface Harness extends Stores {
+export interface Harness extends Stores, WorkspaceLayers {
   backend: FakeBackend;
   win: FakeWindow;
   body: Map<string, string>;
@@ -23,7 +24,7 @@ export function harness(files: Record<string, string> = {}): Harness {
   const stores = createStores(backend, win, () => ({
     setAttribute: (name: string, value: string) => void body.set(name, value),
   }));
-  return { ...stores, backend, win, body };
+  return { ...stores, ...workspaceLayers(stores.workspace), backend, win, body };
 }
 
 /** Lets every promise that can settle now settle, without moving the clock. */

@@ -1,0 +1,198 @@
+// Creating, renaming, copying and deleting files and folders of the workspace.
+
+import type { Autosave } from './autosave';
+import { failureText } from './backend';
+import type { Conflicts } from './conflicts';
+import {
+  checkName,
+  childPath,
+  diagramFileName,
+  displayName,
+  fileAndTabName,
+  normalisePath,
+  type NameKind,
+} from './paths';
+import type { Refresh } from './refresh';
+import { isDiffTab } from './tab';
+import type { Tabs } from './tabs';
+import type { WorkspaceCore } from './workspace-core.svelte';
+
+export class TreeOps {
+  constructor(
+    private readonly core: WorkspaceCore,
+    private readonly autosave: Autosave,
+    private readonly conflicts: Conflicts,
+    private readonly refresh: Refresh,
+    private readonly tabs: Tabs,
+  ) {}
+
+  /**
+   * Starts a create or rename: clears the error, then needs an open workspace and an
+   * acceptable name. Yields the workspace root and the trimmed name, or null with the
+   * reason in `error`.
+   */
+  #begin(typed: string, kind: NameKind): { root: string; name: string } | null {
+    const core = this.core;
+    core.error = null;
+    const folder = core.folder;
+    if (!folder) {
+      core.error = 'No workspace open.';
+      return null;
+    }
+    const checked = checkName(typed, kind);
+    if (!checked.ok) {
+      core.error = checked.message;
+      return null;
+    }
+    return { root: folder.root, name: checked.name };
+  }
+
+  async createFile(parentRelative: string, name: string): Promise<void> {
+    const core = this.core;
+    const begun = this.#begin(name, 'file');
+    if (!begun) return;
+    const { fileName, tabName } = fileAndTabName(begun.name);
+    const path = childPath(begun.root, parentRelative, fileName);
+    try {
+      await core.cmd.fileCreate(path);
+      this.autosave.noteOwnWrite(path, await core.cmd.fileWrite(path, `title ${tabName}\n`));
+    } catch (e) {
+      core.error = failureText(e);
+      return;
+    }
+    await this.refresh.folder();
+    await this.tabs.openFile(path, tabName, { preview: false });
+  }
+
+  async createFolder(parentRelative: string, name: string): Promise<void> {
+    const core = this.core;
+    const begun = this.#begin(name, 'folder');
+    if (!begun) return;
+    try {
+      await core.cmd.folderCreate(childPath(begun.root, parentRelative, begun.name));
+    } catch (e) {
+      core.error = failureText(e);
+      return;
+    }
+    await this.refresh.folder();
+  }
+
+  async renameFile(oldPath: string, newName: string): Promise<void> {
+    const core = this.core;
+    const begun = this.#begin(newName, 'file');
+    if (!begun) return;
+    const { fileName, tabName } = fileAndTabName(begun.name);
+    const from = normalisePath(oldPath);
+    const slash = from.lastIndexOf('/');
+    if (slash < 0) {
+      core.error = 'Invalid path: ' + from;
+      return;
+    }
+    const to = from.slice(0, slash + 1) + fileName;
+    if (to === from) return;
+
+    await this.autosave.flush(from);
+    try {
+      await core.cmd.pathRename(from, to);
+    } catch (e) {
+      core.error = failureText(e);
+      return;
+    }
+    const mtime = await core.cmd.fileStat(to);
+
+    core.change(() => {
+      core.tabs = core.tabs.map((t) =>
+        t.path === from && !isDiffTab(t) ? { ...t, path: to, name: tabName, mtime } : t,
+      );
+      if (core.activeTabPath === from) core.activeTabPath = to;
+      this.conflicts.forget(from);
+    });
+    this.autosave.move(from, to);
+    await this.refresh.folder();
+  }
+
+  async renameFolder(oldPath: string, newName: string): Promise<void> {
+    const core = this.core;
+    const begun = this.#begin(newName, 'folder');
+    if (!begun) return;
+    const from = normalisePath(oldPath);
+    const slash = from.lastIndexOf('/');
+    if (slash < 0) {
+      core.error = 'Invalid path: ' + from;
+      return;
+    }
+    const to = from.slice(0, slash) + '/' + begun.name;
+    if (to === from) return;
+    const oldPrefix = from + '/';
+    const newPrefix = to + '/';
+    const moved = (p: string) =>
+      p.startsWith(oldPrefix) ? newPrefix + p.slice(oldPrefix.length) : null;
+
+    for (const t of core.tabs.filter((t) => !isDiffTab(t) && t.path.startsWith(oldPrefix))) {
+      await this.autosave.flush(t.path);
+    }
+    try {
+      await core.cmd.pathRename(from, to);
+    } catch (e) {
+      core.error = failureText(e);
+      return;
+    }
+
+    core.change(() => {
+      core.tabs = core.tabs.map((t) => {
+        const path = isDiffTab(t) ? null : moved(t.path);
+        return path === null ? t : { ...t, path };
+      });
+      const active = core.activeTabPath === null ? null : moved(core.activeTabPath);
+      if (active !== null) core.activeTabPath = active;
+      this.conflicts.rename(moved);
+    });
+    for (const path of this.autosave.due) {
+      const target = moved(path);
+      if (target !== null) this.autosave.move(path, target);
+    }
+    await this.refresh.folder();
+  }
+
+  async saveAsCopy(targetPath: string, content: string): Promise<void> {
+    const core = this.core;
+    core.error = null;
+    const path = diagramFileName(normalisePath(targetPath));
+    let mtime: number;
+    try {
+      mtime = await core.cmd.fileWrite(path, content);
+    } catch (e) {
+      core.error = 'Save As failed: ' + failureText(e);
+      return;
+    }
+    // A tab of the target now shows a file the user wrote on purpose: its disk version
+    // is this content, not a change made outside.
+    this.autosave.noteOwnWrite(path, mtime);
+    core.updateDocumentTab(path, (t) => ({ ...t, savedSource: content, mtime }));
+    await this.refresh.folder();
+    await this.tabs.openFile(path, displayName(path), { preview: false });
+  }
+
+  async deletePath(target: string): Promise<void> {
+    const core = this.core;
+    core.error = null;
+    const path = normalisePath(target);
+    const prefix = path.endsWith('/') ? path : path + '/';
+    const matches = (p: string) => p === path || p.startsWith(prefix);
+
+    const doomed = core.tabs.filter((t) => !isDiffTab(t) && matches(t.path));
+    for (const t of doomed) this.autosave.cancel(t.path);
+    core.change(() => {
+      core.tabs = core.tabs.filter((t) => !doomed.includes(t));
+      if (core.activeTabPath !== null && matches(core.activeTabPath)) {
+        core.activeTabPath = core.tabs[0]?.path ?? null;
+      }
+    });
+    try {
+      await core.cmd.pathDelete(path);
+    } catch (e) {
+      core.error = 'Delete failed: ' + failureText(e);
+    }
+    await this.refresh.folder();
+  }
+}
