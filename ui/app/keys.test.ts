@@ -25,7 +25,7 @@ async function setup(kind: Setup): Promise<Harness> {
   await openWorkspace(h, ...(kind === 'folder' ? [] : ['a.c4']));
   if (kind === 'diff') await h.workspace.openDiff(`${ROOT}/a.c4`, 'a');
   if (kind.startsWith('single')) {
-    h.workspace.enableSingleTabMode();
+    await h.workspace.enableSingleTabMode();
     if (kind === 'single-with-history') await h.workspace.drilldown(`${ROOT}/b.c4`, 'b');
   }
   return h;
@@ -91,8 +91,10 @@ test('Esc in single-tab mode goes back once per drilldown, then does nothing', a
   const h = await setup('single-with-history');
   await h.workspace.drilldown(`${ROOT}/a.c4`, 'a');
   expect(h.workspace.active?.history).toHaveLength(2);
-  expect(handleGlobalKey(event('Esc'), h)).toBe(true);
-  expect(handleGlobalKey(event('Esc'), h)).toBe(true);
+  for (let i = 0; i < 2; i++) {
+    expect(handleGlobalKey(event('Esc'), h)).toBe(true);
+    await vi.advanceTimersByTimeAsync(0);
+  }
   expect(h.workspace.activeTabPath).toBe(`${ROOT}/a.c4`);
   expect(handleGlobalKey(event('Esc'), h)).toBe(false);
 });

@@ -57,7 +57,7 @@ export function handleGlobalKey(
       if (!stores.search.active) stores.search.toggle();
       break;
     case 'drill-up':
-      stores.workspace.drillUp();
+      void stores.workspace.drillUp();
       break;
   }
   return true;

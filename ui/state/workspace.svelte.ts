@@ -128,6 +128,10 @@ export class WorkspaceStore {
   dismissError(): void {
     this.#core.error = null;
   }
+  /** A panel's own flow failed (Copy name, Save As): the error notice shows the text. */
+  reportError(text: string): void {
+    this.#core.error = text;
+  }
   /** The git result notice's Dismiss button. */
   clearGitNotice(): void {
     this.#git.clearNotice();

@@ -39,7 +39,7 @@ export async function openWorkspace(stores: Stores, platform: SidebarPlatform): 
   try {
     path = await platform.pickFolder();
   } catch (e) {
-    stores.workspace.error = failureText(e);
+    stores.workspace.reportError(failureText(e));
     return;
   }
   if (path) await stores.workspace.openFolder(path);
@@ -74,7 +74,7 @@ export async function copyName(
   try {
     await platform.writeClipboard(name + '.c4');
   } catch (e) {
-    stores.workspace.error = 'Copy failed: ' + failureText(e);
+    stores.workspace.reportError('Copy failed: ' + failureText(e));
   }
 }
 
@@ -95,7 +95,7 @@ export async function saveAs(
     try {
       content = await platform.readFile(path);
     } catch (e) {
-      ws.error = 'Save As: ' + failureText(e);
+      ws.reportError('Save As: ' + failureText(e));
       return;
     }
   }
@@ -116,7 +116,7 @@ export async function saveAs(
       target = await ask();
     }
   } catch (e) {
-    ws.error = 'Save As: ' + failureText(e);
+    ws.reportError('Save As: ' + failureText(e));
     return;
   }
   if (target) await ws.saveAsCopy(target, content);
