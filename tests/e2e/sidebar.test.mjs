@@ -91,13 +91,13 @@ test("Show changes opens the diff tab, and refreshes it the second time", async 
   );
 });
 
-test("New file adds .c4 unless typed; the new file opens", async (t) => {
+test("New file adds .c4, a typed .C4 is saved as .c4; the new file opens", async (t) => {
   if (!(await needs(t, ui, ["Sidebar"], UNWIRED))) return;
   await (await ui.row("docs")).click();
   await ui.waitRow("docs/api.c4");
   for (const [typed, onDisk] of [
     ["plan", "plan.c4"],
-    ["Notes.C4", "Notes.C4"],
+    ["Notes.C4", "Notes.c4"],
   ]) {
     await ui.contextMenu("docs");
     await ui.pick("New file…");
