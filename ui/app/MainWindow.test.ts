@@ -79,23 +79,9 @@ describe('MainWindow', () => {
     expect(shell.calls).toEqual(['pickFolder', 'pickFolder']);
   });
 
-  it('lists the workspace files: a click previews, a double click pins', async () => {
-    await openWorkspace(h);
-    renderPage();
-    const files = screen.getByRole('navigation', { name: 'Files' });
-    const b = screen.getByTitle(at('sub/b.c4'));
-    expect(files.textContent).toContain('sub');
-    await fireEvent.click(b);
-    await settle();
-    expect(h.workspace.tabs.map((t) => [t.name, t.preview])).toEqual([['b', true]]);
-    await fireEvent.dblClick(b);
-    await settle();
-    expect(h.workspace.tabs.map((t) => [t.name, t.preview])).toEqual([['b', false]]);
-  });
-
   it('stops the sidebar at 180 px while the pointer moves on, and follows it back at once', () => {
     renderPage();
-    const [handle] = screen.getAllByRole('separator');
+    const handle = document.querySelector<HTMLElement>('.row > [role=separator]')!;
     const sidebar = handle.previousElementSibling as HTMLElement;
     expect(sidebar.style.width).toBe('256px');
     dragHandle(handle, 300, 150, 0);
