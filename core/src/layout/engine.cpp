@@ -152,8 +152,10 @@ void runLayout(LGraph& g) {
     for (int v = 0; v < g.inputNodes; ++v) {
       const Node& m = g.nodes[v];
       if (m.parent != it->node) continue;
-      frame.add(m.x - m.width / 2 - 16, m.y - m.height / 2 - 36);
-      frame.add(m.x + m.width / 2 + 16, m.y + m.height / 2 + 16);
+      frame.add(m.x - m.width / 2 - metrics::kClusterPaddingSide,
+                m.y - m.height / 2 - metrics::kClusterPaddingTop);
+      frame.add(m.x + m.width / 2 + metrics::kClusterPaddingSide,
+                m.y + m.height / 2 + metrics::kClusterPaddingBottom);
     }
     Node& c = g.nodes[it->node];
     c.width = frame.maxX - frame.minX;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orvo/layout.h"
+#include "orvo/metrics.h"
 
 namespace orvo::layout {
 
@@ -71,11 +72,11 @@ struct Edge {
 
 struct LGraph {
   std::string rankdir = "TB";
-  double nodesep = 70;
-  double ranksep = 110;
-  double edgesep = 30;
-  double marginx = 28;
-  double marginy = 28;
+  double nodesep = metrics::kNodeSep;
+  double ranksep = metrics::kRankSep;
+  double edgesep = metrics::kEdgeSep;
+  double marginx = metrics::kMarginX;
+  double marginy = metrics::kMarginY;
 
   std::vector<Node> nodes;
   std::vector<Edge> edges;
