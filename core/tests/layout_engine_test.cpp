@@ -21,10 +21,10 @@ struct ModelBuilder {
                    const std::string& type = "container", const std::string& name = "") {
     DiagramElement e;
     e.id = id;
-    e.type = type;
+    e.type = *elementTypeFromWord(type);
     e.name = name.empty() ? "Element " + id : name;
     e.parent = std::move(parent);
-    e.isBoundary = type == "boundary";
+    e.isBoundary = e.type == ElementType::Boundary;
     m.elementIndex[id] = m.elements.size();
     m.elements.push_back(std::move(e));
     return *this;
@@ -43,7 +43,7 @@ struct ModelBuilder {
     return *this;
   }
   ModelBuilder& direction(const std::string& d) {
-    m.direction = d;
+    m.direction = *directionFromWord(d);
     return *this;
   }
 };

@@ -99,10 +99,10 @@ DiagramElement element(const std::string& id, const std::string& type, const std
                        std::optional<std::string> parent = std::nullopt) {
   DiagramElement e;
   e.id = id;
-  e.type = type;
+  e.type = *elementTypeFromWord(type);
   e.name = name;
   e.parent = std::move(parent);
-  e.isBoundary = type == "boundary";
+  e.isBoundary = e.type == ElementType::Boundary;
   return e;
 }
 
@@ -114,7 +114,9 @@ void add(DiagramModel& model, DiagramElement e) {
 DiagramRelationship relationship(const std::string& from, const std::string& to,
                                  const std::string& label, const std::string& technology = "",
                                  const std::string& style = "solid") {
-  return DiagramRelationship{from, to, label, technology, style};
+  return DiagramRelationship{
+      from, to, label, technology,
+      style == "dashed" ? RelationshipStyle::Dashed : RelationshipStyle::Solid};
 }
 
 ElementMeasure measure(double w, double h, std::vector<std::string> name,

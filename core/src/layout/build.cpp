@@ -12,7 +12,7 @@ namespace orvo {
 DiagramLayout layoutDiagram(const DiagramModel& model) {
   DiagramLayout result;
   layout::LGraph g;
-  g.rankdir = model.direction.empty() ? "TB" : model.direction;
+  g.rankdir = model.direction;
 
   // Nodes: elements first, then boundaries, each in element order.
   std::unordered_map<std::string, int> ids;

@@ -89,7 +89,7 @@ void runLayout(LGraph& g) {
   orderLayers(g);
   insertSelfLoops(g);
 
-  const bool sideways = g.rankdir == "LR" || g.rankdir == "RL";
+  const bool sideways = g.rankdir == Direction::LR || g.rankdir == Direction::RL;
   if (sideways)
     for (Node& n : g.nodes) std::swap(n.width, n.height);
   assignCoordinates(g);
@@ -121,12 +121,18 @@ void runLayout(LGraph& g) {
   if (sideways)
     for (Node& n : g.nodes) std::swap(n.width, n.height);
   auto transform = [&](Point& p) {
-    if (g.rankdir == "BT") {
-      p.y = -p.y;
-    } else if (g.rankdir == "LR") {
-      std::swap(p.x, p.y);
-    } else if (g.rankdir == "RL") {
-      p = {-p.y, p.x};
+    switch (g.rankdir) {
+      case Direction::TB:
+        break;
+      case Direction::BT:
+        p.y = -p.y;
+        break;
+      case Direction::LR:
+        std::swap(p.x, p.y);
+        break;
+      case Direction::RL:
+        p = {-p.y, p.x};
+        break;
     }
   };
   for (Node& n : g.nodes) {

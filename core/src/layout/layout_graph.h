@@ -71,7 +71,7 @@ struct Edge {
 };
 
 struct LGraph {
-  std::string rankdir = "TB";
+  Direction rankdir = Direction::TB;
   double nodesep = metrics::kNodeSep;
   double ranksep = metrics::kRankSep;
   double edgesep = metrics::kEdgeSep;

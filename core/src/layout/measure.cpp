@@ -79,8 +79,8 @@ ElementMeasure measureElement(const DiagramElement& element) {
   if (!r.descLines.empty())
     h += m::kMeasureDescGap + m::kMeasureDescLine * static_cast<double>(r.descLines.size());
   h += m::kMeasureBottom;
-  if (element.type == "person") h += m::kMeasurePersonExtra;
-  if (element.type == "database") h += m::kMeasureDatabaseExtra;
+  if (element.type == ElementType::Person) h += m::kMeasurePersonExtra;
+  if (element.type == ElementType::Database) h += m::kMeasureDatabaseExtra;
   r.height = std::max(m::kBoxMinHeight, h);
   return r;
 }

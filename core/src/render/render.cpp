@@ -25,18 +25,28 @@ struct Palette {
   std::string_view stereotype;
 };
 
-const Palette& paletteFor(std::string_view type) {
+const Palette& paletteFor(ElementType type) {
   static const Palette kPerson{"#08427b", "#052e56", "#ffffff", "Person"};
   static const Palette kSoftwareSystem{"#1168bd", "#0b4884", "#ffffff", "Software System"};
   static const Palette kExternalSystem{"#8c8c8c", "#5f5f5f", "#ffffff", "External System"};
   static const Palette kContainer{"#438dd5", "#2e6295", "#ffffff", "Container"};
   static const Palette kComponent{"#85bbf0", "#5d82a8", "#0b3558", "Component"};
   static const Palette kDatabase{"#438dd5", "#2e6295", "#ffffff", "Database"};
-  if (type == "person") return kPerson;
-  if (type == "software_system") return kSoftwareSystem;
-  if (type == "external_system") return kExternalSystem;
-  if (type == "component") return kComponent;
-  if (type == "database") return kDatabase;
+  switch (type) {
+    case ElementType::Person:
+      return kPerson;
+    case ElementType::SoftwareSystem:
+      return kSoftwareSystem;
+    case ElementType::ExternalSystem:
+      return kExternalSystem;
+    case ElementType::Component:
+      return kComponent;
+    case ElementType::Database:
+      return kDatabase;
+    case ElementType::Container:
+    case ElementType::Boundary:
+      break;
+  }
   return kContainer;
 }
 
@@ -161,7 +171,7 @@ void writeEdgeLabel(SvgWriter& w, const DiagramRelationship& rel, Point centre) 
 void writeEdge(SvgWriter& w, std::string& out, const LayoutEdge& edge,
                const DiagramRelationship* rel) {
   if (edge.points.size() < 2) return;
-  const bool dashed = rel != nullptr && rel->style == "dashed";
+  const bool dashed = rel != nullptr && rel->style == RelationshipStyle::Dashed;
   w.raw(dashed ? "<g class=\"edge edge-async\">\n<path d=\"" : "<g class=\"edge\">\n<path d=\"");
   out += smoothEdgePath(edge.points);
   w.raw("\" fill=\"none\" stroke=\"")
@@ -201,7 +211,7 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
   const double top = node.y - height / 2;
   const double cx = left + width / 2;
 
-  w.raw("<g class=\"node node-").escaped(element.type);
+  w.raw("<g class=\"node node-").raw(toString(element.type));
   if (drill != nullptr) w.raw(" drillable");
   w.raw("\"").attrText("data-id", element.id);
   if (drill != nullptr) w.attrText("data-drill", *drill);
@@ -212,7 +222,7 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
   };
   const double rim = m::kDatabaseRim;
   double y = top + m::kTextTop;
-  if (element.type == "database") {
+  if (element.type == ElementType::Database) {
     w.raw("<path d=\"M ")
         .number(left)
         .raw(" ")
@@ -265,7 +275,7 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
         .attr("stroke-width", m::kDatabaseRimStroke)
         .raw("/>\n");
     y = top + m::kDatabaseTextTop;
-  } else if (element.type == "person") {
+  } else if (element.type == ElementType::Person) {
     w.raw("<circle")
         .attr("cx", left + width / 2)
         .attr("cy", top + m::kPersonHeadCentreY)
