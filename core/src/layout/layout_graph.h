@@ -3,6 +3,7 @@
 // self-loop nodes behind them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,14 +102,28 @@ struct LGraph {
   }
 };
 
-// Runs all phases; throws LayoutError for graphs the engine cannot lay out.
+// Runs all steps; throws LayoutError for graphs the engine cannot lay out.
 void runLayout(LGraph& g);
 
-// Phases, in the order runLayout calls them.
+// Steps, in the order runLayout calls them.
 void removeCycles(LGraph& g);
 void assignRanks(LGraph& g);
 void buildLayeredGraph(LGraph& g);
 void orderLayers(LGraph& g);
+void insertSelfLoops(LGraph& g);
+void turnSizesToLayers(LGraph& g);
 void assignCoordinates(LGraph& g);
+void routeEdges(LGraph& g);
+void applyDirection(LGraph& g);
+void fitClusterFrames(LGraph& g);
+void translateToMargins(LGraph& g);
+void clipEdgeEnds(LGraph& g);
+
+// Crossings between the edges of each pair of neighbouring layers, summed (the
+// accumulator tree of Barth, Jünger and Mutzel). `order` holds each node's
+// position in its layer; `succs` the proper layered graph's successors.
+std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
+                            const std::vector<std::vector<int>>& succs,
+                            const std::vector<int>& order);
 
 }  // namespace orvo::layout
