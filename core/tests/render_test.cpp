@@ -70,13 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- escaping and path smoothing ----
 
-TEST(EscapeXmlTest, ReplacesTheFourCharactersOnly) {
+TEST(EscapeXmlTest, ReplacesTheFourCharactersAndWhatXmlCannotHold) {
   const std::pair<const char*, const char*> cases[] = {
       {"A&B <x>", "A&amp;B &lt;x&gt;"},
       {"say \"hi\"", "say &quot;hi&quot;"},
       {"&amp;", "&amp;amp;"},
       {"it's «ok» — Ωμέγα", "it's «ok» — Ωμέγα"},
       {"", ""},
+      // Control characters become their control pictures; tab and CR stay.
+      {"a\x01" "b\x1f", "a\u2401b\u241f"},
+      {"\x08<", "\u2408&lt;"},
+      {"t\tr\r", "t\tr\r"},
+      // The noncharacters U+FFFE and U+FFFF become U+FFFD; their neighbours stay.
+      {"x\uFFFDy\uFFEF", "x\uFFFDy\uFFEF"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF!", "\uFFFD\uFFFD!"},
+      {"\xEF\xBF", "\xEF\xBF"},
   };
   for (const auto& [in, expected] : cases) EXPECT_EQ(escapeXml(in), expected) << in;
 }

@@ -113,6 +113,16 @@ inline constexpr double kChevronArrowStroke = 1.6;
 inline constexpr double kShadowBlur = 1.2;      // standard deviation of the blur
 inline constexpr double kShadowOffsetY = 1;     // shadow moved down by
 inline constexpr double kShadowOpacity = 0.22;  // shadow alpha relative to the shape's
+// The layered twin of the blur: a fill under the shape and rings around its outline,
+// each ring `half` units wide on either side of the outline with the given opacity, so
+// that the stacked opacities follow the blurred edge's falloff.
+struct ShadowRing {
+  double half;
+  double opacity;
+};
+inline constexpr double kShadowFillOpacity = 0.07;
+inline constexpr ShadowRing kShadowRings[] = {
+    {0.75, 0.0447}, {1.5, 0.0253}, {2.25, 0.0098}, {3, 0.0032}};
 // The filter's region in percent of the shape's box (room for the blur).
 inline constexpr double kShadowRegionX = -5;
 inline constexpr double kShadowRegionY = -5;

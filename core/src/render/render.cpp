@@ -203,7 +203,7 @@ void writeTextLines(SvgWriter& w, const std::vector<std::string>& lines, double 
 }
 
 void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode& node,
-                  const ElementMeasure* measure, const std::string* drill) {
+                  const ElementMeasure* measure, const std::string* drill, ShadowStyle shadows) {
   const Palette& pal = paletteFor(element.type);
   const double width = node.width;
   const double height = node.height;
@@ -217,13 +217,38 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
   if (drill != nullptr) w.attrText("data-drill", *drill);
   w.raw(">\n");
 
-  const auto paint = [&] {
-    w.attr("fill", pal.fill).attr("stroke", pal.stroke).attr("stroke-width", m::kBoxStroke);
+  // Each shadowed shape: its geometry is written once into `shape` (tag and
+  // geometry attributes), then drawn with its shadow and paint.
+  std::string shape;
+  SvgWriter g(shape);
+  const auto drawShape = [&] {
+    if (shadows == ShadowStyle::Layered) {
+      w.raw("<g fill=\"#000\" stroke=\"#000\" transform=\"translate(0, ")
+          .number(m::kShadowOffsetY)
+          .raw(")\">\n")
+          .raw(shape)
+          .attr("fill-opacity", m::kShadowFillOpacity)
+          .raw(" stroke=\"none\"/>\n");
+      for (const m::ShadowRing& ring : m::kShadowRings)
+        w.raw(shape)
+            .raw(" fill=\"none\"")
+            .attr("stroke-width", 2 * ring.half)
+            .attr("stroke-opacity", ring.opacity)
+            .raw("/>\n");
+      w.raw("</g>\n");
+    }
+    w.raw(shape)
+        .attr("fill", pal.fill)
+        .attr("stroke", pal.stroke)
+        .attr("stroke-width", m::kBoxStroke);
+    if (shadows == ShadowStyle::Filter) w.raw(" filter=\"url(#c4-shadow)\"");
+    w.raw("/>\n");
+    shape.clear();
   };
   const double rim = m::kDatabaseRim;
   double y = top + m::kTextTop;
   if (element.type == ElementType::Database) {
-    w.raw("<path d=\"M ")
+    g.raw("<path d=\"M ")
         .number(left)
         .raw(" ")
         .number(top + rim)
@@ -264,8 +289,8 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
         .raw(" ")
         .number(top + height - rim)
         .raw(" Z\"");
-    paint();
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n<ellipse")
+    drawShape();
+    w.raw("<ellipse")
         .attr("cx", left + width / 2)
         .attr("cy", top + rim)
         .attr("rx", width / 2)
@@ -276,31 +301,29 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
         .raw("/>\n");
     y = top + m::kDatabaseTextTop;
   } else if (element.type == ElementType::Person) {
-    w.raw("<circle")
+    g.raw("<circle")
         .attr("cx", left + width / 2)
         .attr("cy", top + m::kPersonHeadCentreY)
         .attr("r", m::kPersonHeadRadius);
-    paint();
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n<rect")
+    drawShape();
+    g.raw("<rect")
         .attr("x", left)
         .attr("y", top + m::kPersonBodyTop)
         .attr("width", width)
         .attr("height", height - m::kPersonBodyTop)
         .attr("rx", m::kPersonBodyRadius)
         .attr("ry", m::kPersonBodyRadius);
-    paint();
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n");
+    drawShape();
     y = top + m::kPersonTextTop;
   } else {
-    w.raw("<rect")
+    g.raw("<rect")
         .attr("x", left)
         .attr("y", top)
         .attr("width", width)
         .attr("height", height)
         .attr("rx", m::kBoxRadius)
         .attr("ry", m::kBoxRadius);
-    paint();
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n");
+    drawShape();
   }
 
   w.raw("<text")
@@ -394,7 +417,8 @@ std::string smoothEdgePath(const std::vector<Point>& points) {
   return out;
 }
 
-std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& layout) {
+std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& layout,
+                             const SvgOptions& options) {
   const bool usable = std::isfinite(layout.width) && layout.width > 0 &&
                       std::isfinite(layout.height) && layout.height > 0;
   const double W = usable ? std::ceil(layout.width) : m::kFallbackWidth;
@@ -457,7 +481,7 @@ std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& lay
     const auto measure = layout.measures.find(element.id);
     const auto drill = drills.find(element.id);
     writeElement(w, element, *node, measure == layout.measures.end() ? nullptr : &measure->second,
-                 drill == drills.end() ? nullptr : drill->second);
+                 drill == drills.end() ? nullptr : drill->second, options.shadows);
   }
 
   w.raw("</g>\n</svg>\n");
