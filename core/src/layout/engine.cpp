@@ -4,6 +4,7 @@
 // cluster frames, move the drawing to the margins and clip the edge ends.
 #include <array>
 #include <limits>
+#include <string>
 
 #include "layout/layout_graph.h"
 
@@ -22,6 +23,29 @@ void reserveLabelLayers(LGraph& g) {
   }
 }
 
+// The layered graph grows with the nesting depth times the nodes inside (each
+// cluster has a border node on every layer it spans) and with the layers each edge
+// crosses (a dummy node per layer): a few kilobytes of deep nesting or a dense
+// graph would need millions of nodes. Past this size the layout stops with an
+// error instead of keeping the preview, which lays out on every keystroke, busy for
+// seconds; below it a layout takes well under a second.
+void checkLayeredSize(LGraph& g) {
+  std::int64_t nodes = 0;
+  for (int v = 0; v < g.inputNodes; ++v) nodes += g.nodes[v].kind != NodeKind::Cluster;
+  for (const Edge& e : g.edges)
+    if (e.source != e.target) nodes += g.nodes[e.to].rank - g.nodes[e.from].rank - 1;
+  for (const Cluster& c : g.clusters) nodes += 2 * (c.maxRank - c.minRank + 1) + 2;
+  if (nodes <= kMaxLayeredNodes) return;
+  std::string message = "This diagram is too large to lay out: its layers would need ";
+  message += std::to_string(nodes);
+  message += " nodes, more than the ";
+  message += std::to_string(kMaxLayeredNodes);
+  message +=
+      " allowed. Deeply nested boundaries and relationships that cross many layers make it "
+      "grow; flatten the nesting or split the diagram.";
+  throw LayoutError(message);
+}
+
 struct Step {
   const char* name;
   void (*run)(LGraph&);
@@ -31,6 +55,7 @@ constexpr std::array kPipeline{
     Step{"reserve label layers", reserveLabelLayers},
     Step{"remove cycles", removeCycles},
     Step{"assign ranks", assignRanks},
+    Step{"check layered size", checkLayeredSize},
     Step{"build layered graph", buildLayeredGraph},
     Step{"order layers", orderLayers},
     Step{"insert self-loops", insertSelfLoops},

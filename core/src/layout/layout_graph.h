@@ -102,6 +102,9 @@ struct LGraph {
   }
 };
 
+// The largest proper layered graph (real, dummy and border nodes) laid out.
+inline constexpr std::int64_t kMaxLayeredNodes = 200'000;
+
 // Runs all steps; throws LayoutError for graphs the engine cannot lay out.
 void runLayout(LGraph& g);
 
