@@ -78,7 +78,9 @@ TEST(EscapeXmlTest, ReplacesTheFourCharactersAndWhatXmlCannotHold) {
       {"it's «ok» — Ωμέγα", "it's «ok» — Ωμέγα"},
       {"", ""},
       // Control characters become their control pictures; tab and CR stay.
-      {"a\x01" "b\x1f", "a\u2401b\u241f"},
+      {"a\x01"
+       "b\x1f",
+       "a\u2401b\u241f"},
       {"\x08<", "\u2408&lt;"},
       {"t\tr\r", "t\tr\r"},
       // The noncharacters U+FFFE and U+FFFF become U+FFFD; their neighbours stay.
