@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ constexpr const char* kUsage =
     "usage:\n"
     "  orvo [FOLDER]                open the IDE window, FOLDER as the workspace\n"
     "  orvo FILE                    open the IDE window on FILE's folder, FILE active\n"
-    "  orvo call COMMAND [JSON]     run one backend command without a window\n"
+    "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
     "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension\n"
@@ -43,6 +44,22 @@ const std::map<std::string, Subcommand>& subcommands() {
       {"watch", orvo::run_watch_cli},
   };
   return table;
+}
+
+// A tool that runs out of memory (a huge input, a tight limit) or cannot load its module says
+// so and fails like any other failure instead of aborting.
+int run_subcommand(const std::string& name, const Subcommand& tool,
+                   const std::vector<std::string>& args) {
+  try {
+    return tool(args);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "orvo " << name << ": out of memory\n";
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "orvo " << name << ": " << e.what() << "\n";
+  }
+  return 1;
 }
 
 int run_window(const orvo::ShellOptions& options) {
@@ -77,7 +94,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (auto found = subcommands().find(args[0]); found != subcommands().end())
-      return found->second(std::vector<std::string>(args.begin() + 1, args.end()));
+      return run_subcommand(found->first, found->second,
+                            std::vector<std::string>(args.begin() + 1, args.end()));
   }
   orvo::ShellOptions options;
   std::optional<std::string> target;

@@ -1,5 +1,6 @@
 // The keystroke path of the diagram view, step by step and whole, on generated
-// diagrams of 10 to 1000 elements (gen_c4.py N 1; ORVO_GEN_C4 overrides its path).
+// diagrams of 10 to 2000 elements (gen_c4.py N 1; ORVO_GEN_C4 overrides its path);
+// the layout at 250 to 2000 elements gives the growth exponent.
 // BM_PipelineModule is the same work as one render call of the WebAssembly module
 // (with the model JSON), the native side of bench/wasm-vs-native.
 #include <benchmark/benchmark.h>
@@ -61,7 +62,7 @@ void BM_PipelineModule(benchmark::State& state) {
   }
 }
 
-#define PIPELINE_SIZES ->Arg(10)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)
+#define PIPELINE_SIZES ->Arg(10)->Arg(50)->Arg(200)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
 BENCHMARK(BM_PipelineParse) PIPELINE_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PipelineLayout) PIPELINE_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PipelineRender) PIPELINE_SIZES->Unit(benchmark::kMicrosecond);

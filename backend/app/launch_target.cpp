@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "fs/fs_error.h"
+#include "support/os_error.h"
 
 namespace orvo {
 

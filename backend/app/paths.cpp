@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/startup_error.h"
-#include "fs/fs_error.h"
+#include "support/os_error.h"
 
 namespace orvo {
 

@@ -1,6 +1,8 @@
 #include "cli/call_cli.h"
 
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "app/paths.h"
 #include "app/startup_error.h"
@@ -8,20 +10,34 @@
 #include "watcher/watcher_state.h"
 
 namespace orvo {
+namespace {
+
+// Enough of a rejected argument to recognise it, not a megabyte of it.
+constexpr std::size_t kShownBytes = 200;
+
+std::string shown_excerpt(const std::string& text) {
+  if (text.size() <= kShownBytes) return text;
+  std::size_t cut = kShownBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace
 
 int run_call_cli(const std::vector<std::string>& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     (args.empty() ? std::cerr : std::cout)
-        << "usage: orvo call COMMAND [JSON-ARGS]\n"
+        << "usage: orvo call COMMAND [JSON-ARGS | -]\n"
            "       orvo call --list\n"
            "Runs one command without a window. Prints its JSON result and exits 0,\n"
            "or prints the rejection text on stderr and exits 1.\n"
+           "- reads the JSON arguments from standard input (for arguments of any size).\n"
            "--list prints the name of every command, one a line.\n";
     return args.empty() ? 2 : 0;
   }
   if (args[0] == "--list") {
-    for (const CommandSpec& spec : CommandTable::standard().commands())
-      std::cout << spec.name << "\n";
+    const CommandTable table = CommandTable::standard();
+    for (const CommandSpec& spec : table.commands()) std::cout << spec.name << "\n";
     return 0;
   }
   if (args.size() > 2) {
@@ -30,9 +46,15 @@ int run_call_cli(const std::vector<std::string>& args) {
   }
   Json json_args = nullptr;
   if (args.size() == 2) {
-    json_args = Json::parse(args[1], nullptr, false);
+    std::string text = args[1];
+    if (text == "-") {
+      std::ostringstream in;
+      in << std::cin.rdbuf();
+      text = std::move(in).str();
+    }
+    json_args = Json::parse(text, nullptr, false);
     if (json_args.is_discarded()) {
-      std::cerr << "orvo call: the arguments are not valid JSON: " << args[1] << "\n";
+      std::cerr << "orvo call: the arguments are not valid JSON: " << shown_excerpt(text) << "\n";
       return 2;
     }
   }

@@ -1,4 +1,5 @@
-// `orvo call COMMAND [JSON-ARGS]`: one command of the surface, without a window.
+// `orvo call COMMAND [JSON-ARGS | -]`: one command of the surface, without a window; "-"
+// reads the arguments from standard input.
 #pragma once
 
 #include <string>

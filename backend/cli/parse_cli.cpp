@@ -76,9 +76,9 @@ int run_check_cli(const std::vector<std::string>& args) {
     }
     const std::string shown = file == "-" ? "<stdin>" : file;
     for (const auto& d : parseDiagram(*source).diagnostics) {
-      std::cout << shown << ":" << d.line << ":" << d.column << ": " << d.severity << ": "
+      std::cout << shown << ":" << d.line << ":" << d.column << ": " << toString(d.severity) << ": "
                 << d.message << "\n";
-      if (d.severity == "error" || strict) failed = true;
+      if (d.severity == Severity::Error || strict) failed = true;
     }
   }
   std::cout.flush();

@@ -25,12 +25,13 @@ namespace orvo {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvo render FILE [-o OUT]\n"
+    "usage: orvo render FILE [-o OUT] [--scale N]\n"
     "Draws one .c4 file (- for standard input). Without -o, or with -o -, the SVG goes to\n"
-    "standard output; OUT ending in .png gives a PNG at 2 pixels per unit over the\n"
-    "background #ddd, .pdf a one-page vector PDF with one point per unit, anything else\n"
-    "the SVG. Exits 1 when the file cannot be read, the diagram cannot be laid out or\n"
-    "the output cannot be written.\n";
+    "standard output; OUT ending in .png gives a PNG at N pixels per unit (default 2) over\n"
+    "the background #ddd, .pdf a one-page vector PDF with one point per unit, anything\n"
+    "else the SVG. A PNG too large for one image is drawn at the largest scale that fits\n"
+    "(said on standard error). Exits 1 when the file cannot be read, the diagram cannot\n"
+    "be laid out or the output cannot be written.\n";
 
 bool endsWithNoCase(std::string_view s, std::string_view suffix) {
   if (s.size() < suffix.size()) return false;
@@ -55,6 +56,7 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 int run_render_cli(const std::vector<std::string>& args) {
   std::optional<std::string> input;
   std::optional<std::string> output;
+  std::optional<double> scale;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -67,6 +69,16 @@ int run_render_cli(const std::vector<std::string>& args) {
         return 2;
       }
       output = args[++i];
+    } else if (arg == "--scale") {
+      char* end = nullptr;
+      const double value = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0;
+      if (scale || end == nullptr || *end != '\0' || end == args[i + 1].c_str() ||
+          !std::isfinite(value) || value <= 0) {
+        std::cerr << "orvo render: --scale takes a positive number of pixels per unit\n" << kUsage;
+        return 2;
+      }
+      scale = value;
+      ++i;
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::cerr << "orvo render: unknown option " << arg << "\n" << kUsage;
       return 2;
@@ -82,27 +94,34 @@ int run_render_cli(const std::vector<std::string>& args) {
     return 2;
   }
 
+  const bool toStdout = !output || *output == "-";
+  const bool png = !toStdout && endsWithNoCase(*output, ".png");
+  const bool pdf = !toStdout && endsWithNoCase(*output, ".pdf");
   const auto source = readSource("render", *input);
   if (!source) return 1;
   std::string svg;
   try {
     const DiagramModel model = parseDiagram(*source);
-    svg = renderDiagramSvg(model, layoutDiagram(model));
+    // The raster and PDF paths draw the shadows as outlines: librsvg gives every
+    // filtered shape a surface of the whole picture.
+    SvgOptions options;
+    if (png || pdf) options.shadows = ShadowStyle::Layered;
+    svg = renderDiagramSvg(model, layoutDiagram(model), options);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
   }
 
-  if (!output || *output == "-") {
+  if (toStdout) {
     std::cout << svg;
     std::cout.flush();
     return std::cout ? 0 : 1;
   }
   std::string bytes = svg;
   std::string error;
-  if (endsWithNoCase(*output, ".png")) {
-    bytes = toPng(svg, error);
-  } else if (endsWithNoCase(*output, ".pdf")) {
+  if (png) {
+    bytes = toPng(svg, scale.value_or(kPngScale), error);
+  } else if (pdf) {
     bytes = toPdf(svg, error);
   }
   if (!error.empty()) {

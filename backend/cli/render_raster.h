@@ -6,9 +6,13 @@
 
 namespace orvo {
 
-// PNG bytes of the SVG at 2 pixels per unit over the background #ddd; on failure `error` is
-// set and the result is empty.
-std::string toPng(const std::string& svg, std::string& error);
+// Pixels per unit of a PNG when no scale is asked for.
+inline constexpr double kPngScale = 2;
+
+// PNG bytes of the SVG at `wanted` pixels per unit over the background #ddd, or at the largest
+// scale that fits in one image (said on standard error); on failure `error` is set and the
+// result is empty.
+std::string toPng(const std::string& svg, double wanted, std::string& error);
 
 // A one-page vector PDF of the SVG, one point per unit; on failure `error` is set.
 std::string toPdf(const std::string& svg, std::string& error);

@@ -48,7 +48,18 @@ std::string Args::string(const char* key) const {
 std::string Args::path(const char* key) const {
   std::string p = string(key);
   std::replace(p.begin(), p.end(), '\\', '/');
+  // The system would cut the path at a NUL and act on what comes before it; a relative path
+  // would be taken from wherever the program happens to run.
+  if (p.find('\0') != std::string::npos) throw invalid(key, "the path contains U+0000");
+  if (p.empty() || p[0] != '/')
+    throw invalid(key, "expected an absolute path, got " + Json(p).dump());
   return p;
+}
+
+std::string Args::text(const char* key) const {
+  std::string t = string(key);
+  if (t.find('\0') != std::string::npos) throw invalid(key, "the text contains U+0000");
+  return t;
 }
 
 bool Args::boolean(const char* key) const {

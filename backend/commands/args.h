@@ -15,7 +15,10 @@ class Args {
   Args(const Json& args, std::string command) : args_(args), command_(std::move(command)) {}
 
   std::string string(const char* key) const;
-  // An absolute path; "\" is accepted as a separator and turned into "/".
+  // A string that is handed to the system, which would cut it at a NUL: U+0000 is refused.
+  std::string text(const char* key) const;
+  // An absolute path; "\" is accepted as a separator and turned into "/". A relative path and
+  // one containing U+0000 are refused.
   std::string path(const char* key) const;
   bool boolean(const char* key) const;
   std::vector<std::uint8_t> bytes(const char* key) const;  // array of integers 0..255

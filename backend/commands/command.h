@@ -2,14 +2,13 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace orvo {
+#include "support/json.h"
 
-using Json = nlohmann::ordered_json;  // keeps keys in the order they are written
+namespace orvo {
 
 struct AppPaths;
 class WatcherState;
@@ -32,10 +31,12 @@ using CommandHandler = std::function<Json(const Json& args, CommandContext& ctx)
 // A handler that writes its result as JSON text itself, for results too large for a tree.
 using CommandTextHandler = std::function<std::string(const Json& args, CommandContext& ctx)>;
 
+// A command: its name and one handler, either building its result as JSON or writing it as
+// JSON text.
 struct CommandSpec {
   const char* name;
   CommandHandler run;
-  CommandTextHandler run_text = nullptr;  // preferred by the command table when set
+  CommandTextHandler run_text = nullptr;  // set instead of `run` by a command writing text
 };
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
-// The command surface: the 21 named commands and their dispatch.
+// The command surface: the named commands and their dispatch. The areas' command lists are
+// the registry; there is no other list of names.
 #pragma once
 
 #include <string>
@@ -22,9 +23,12 @@ struct CommandResult {
 
 class CommandTable {
  public:
-  // The table of the program: every command, each area's implementation where it exists.
+  // The table of the program: the area lists in this order, each in its own order (the order
+  // `orvo call --list` prints): file_commands() (folder_scan first), workspace_commands(),
+  // git_commands().
   static CommandTable standard();
 
+  // Throws std::logic_error for a name already in the table.
   void add(CommandSpec spec);
   bool contains(const std::string& name) const;
   const std::vector<CommandSpec>& commands() const { return commands_; }

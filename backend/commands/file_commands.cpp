@@ -2,11 +2,50 @@
 
 #include "commands/args.h"
 #include "fs/file_ops.h"
+#include "fs/folder_scan.h"
+#include "support/json.h"
 
 namespace orvo {
+namespace {
+
+// Appends the entry and everything below it as JSON text.
+void append_tree_entry(std::string& out, const TreeEntry& e) {
+  const bool folder = e.kind == TreeEntry::Kind::Directory;
+  out += folder ? "{\"kind\":\"directory\",\"name\":" : "{\"kind\":\"file\",\"name\":";
+  append_json_string(out, e.name);
+  out += ",\"relative_path\":";
+  append_json_string(out, e.relative_path);
+  if (folder) {
+    out += ",\"children\":[";
+    for (std::size_t i = 0; i < e.children.size(); ++i) {
+      if (i) out += ',';
+      append_tree_entry(out, e.children[i]);
+    }
+    out += "]}";
+  } else {
+    out += ",\"absolute_path\":";
+    append_json_string(out, e.absolute_path);
+    out += '}';
+  }
+}
+
+// A workspace tree can hold tens of thousands of entries: written as text directly.
+std::string folder_scan_text(const Json& args, CommandContext&) {
+  const std::string path = Args(args, "folder_scan").path("path");
+  const FolderScanResult result = folder_scan(path);
+  std::string out = "{\"root\":";
+  append_json_string(out, result.root);
+  out += ",\"tree\":";
+  append_tree_entry(out, result.tree);
+  out += result.truncated ? ",\"truncated\":true}" : ",\"truncated\":false}";
+  return out;
+}
+
+}  // namespace
 
 std::vector<CommandSpec> file_commands() {
   return {
+      {"folder_scan", nullptr, folder_scan_text},
       {"file_read",
        [](const Json& json, CommandContext&) -> Json {
          const Args args(json, "file_read");

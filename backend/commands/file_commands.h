@@ -1,4 +1,5 @@
-// The file commands of the command surface.
+// The file commands of the command surface: folder_scan, file_read, file_write, file_stat,
+// file_create, folder_create, path_delete, path_rename, file_write_binary.
 #pragma once
 
 #include <vector>

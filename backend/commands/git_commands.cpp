@@ -71,7 +71,7 @@ Json git_pull_command(const Json& json, CommandContext&) {
 Json git_commit_command(const Json& json, CommandContext&) {
   const Args args(json, "git_commit");
   const std::string path = args.path("path");
-  const std::string message = args.string("message");
+  const std::string message = args.text("message");
   return op_result_json(git_commit(path, message));
 }
 

@@ -4,8 +4,6 @@
 
 #include "app/paths.h"
 #include "commands/args.h"
-#include "commands/json_text.h"
-#include "fs/folder_scan.h"
 #include "search/files_search.h"
 #include "state/app_state.h"
 #include "state/state_file.h"
@@ -14,44 +12,6 @@
 
 namespace orvo {
 namespace {
-
-// Consumes the entry: its strings move into the JSON and each sub-tree is released once
-// converted, so a large tree is not held twice.
-void append_tree_entry(std::string& out, const TreeEntry& e) {
-  const bool folder = e.kind == TreeEntry::Kind::Directory;
-  out += folder ? "{\"kind\":\"directory\",\"name\":" : "{\"kind\":\"file\",\"name\":";
-  append_json_string(out, e.name);
-  out += ",\"relative_path\":";
-  append_json_string(out, e.relative_path);
-  if (folder) {
-    out += ",\"children\":[";
-    for (std::size_t i = 0; i < e.children.size(); ++i) {
-      if (i) out += ',';
-      append_tree_entry(out, e.children[i]);
-    }
-    out += "]}";
-  } else {
-    out += ",\"absolute_path\":";
-    append_json_string(out, e.absolute_path);
-    out += '}';
-  }
-}
-
-// A workspace tree can hold tens of thousands of entries: written as text directly.
-std::string folder_scan_text(const Json& args, CommandContext&) {
-  const std::string path = Args(args, "folder_scan").path("path");
-  const FolderScanResult result = folder_scan(path);
-  std::string out = "{\"root\":";
-  append_json_string(out, result.root);
-  out += ",\"tree\":";
-  append_tree_entry(out, result.tree);
-  out += result.truncated ? ",\"truncated\":true}" : ",\"truncated\":false}";
-  return out;
-}
-
-Json folder_scan_command(const Json& args, CommandContext& ctx) {
-  return Json::parse(folder_scan_text(args, ctx));
-}
 
 Json files_search_command(const Json& args, CommandContext&) {
   const Args a(args, "files_search");
@@ -134,11 +94,8 @@ Json app_state_json(const AppState& s) {
 
 std::vector<CommandSpec> workspace_commands() {
   return {
-      {"folder_scan", folder_scan_command, folder_scan_text},
-      {"files_search", files_search_command},
-      {"watcher_start", watcher_start_command},
-      {"watcher_stop", watcher_stop_command},
-      {"state_load", state_load_command},
+      {"files_search", files_search_command}, {"watcher_start", watcher_start_command},
+      {"watcher_stop", watcher_stop_command}, {"state_load", state_load_command},
       {"state_save", state_save_command},
   };
 }

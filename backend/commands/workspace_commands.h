@@ -1,5 +1,5 @@
-// The workspace commands of the command surface: folder_scan, files_search, watcher_start,
-// watcher_stop, state_load, state_save.
+// The workspace commands of the command surface: files_search, watcher_start, watcher_stop,
+// state_load, state_save.
 #pragma once
 
 #include <vector>

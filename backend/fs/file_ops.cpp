@@ -7,63 +7,20 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 #include "fs/fs_error.h"
-#include "search/unicode_text.h"
+#include "support/files.h"
+#include "support/utf8.h"
 
 namespace orvo {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-// Closes a descriptor on every path out of a scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// Writes every byte, repeating partial writes and retrying interrupted ones.
-// Returns 0 or an errno value; -1 for a write that makes no progress.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return -1;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-[[noreturn]] void throw_write_failure(const std::string& path, int code) {
-  if (code == -1) throw FsError::io(path, "failed to write whole buffer");
-  throw FsError::io_errno(path, code);
-}
-
-int open_for_writing(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
+// Whether the name is taken, by anything: a link that leads nowhere takes its name too.
 bool exists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 void create_parent(const std::string& path) {
@@ -87,33 +44,15 @@ std::int64_t mtime_ms_of(const struct timespec& mtime) {
   return static_cast<std::int64_t>(nanos / 1'000'000);  // division truncates toward zero
 }
 
-std::string temp_sibling(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  // The extension starts after the name's last dot, unless that dot begins the name.
-  if (dot != std::string_view::npos && dot > name_start)
-    return std::string(path.substr(0, dot + 1)) + "c4.tmp";
-  return std::string(path) + ".c4.tmp";
-}
-
 FileContent file_read(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw FsError::io_errno(path, errno);
   FileContent result;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FsError::io_errno(path, errno);
-    }
-    if (n == 0) break;
-    result.content.append(buffer, static_cast<std::size_t>(n));
+  struct stat st;
+  try {
+    result.content = read_file(path, &st);
+  } catch (const FileError& e) {
+    throw FsError::io(e);
   }
   if (!is_valid_utf8(result.content)) throw FsError::io(path, "stream did not contain valid UTF-8");
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) throw FsError::io_errno(path, errno);
   result.mtime_ms = mtime_ms_of(st.st_mtim);
   return result;
 }
@@ -124,25 +63,27 @@ std::optional<std::int64_t> file_stat(const std::string& path) {
   return mtime_ms_of(st.st_mtim);
 }
 
-void write_atomically(const std::string& target, const std::string& temp, std::string_view bytes) {
-  FileDescriptor fd(open_for_writing(temp));
-  if (fd.get() < 0) throw FsError::io_errno(temp, errno);
-  if (const int code = write_all(fd.get(), bytes)) throw_write_failure(temp, code);
-  if (::fsync(fd.get()) != 0) throw FsError::io_errno(temp, errno);
-  ::close(fd.release());
-  if (::rename(temp.c_str(), target.c_str()) != 0) throw FsError::io_errno(target, errno);
-}
-
 std::int64_t file_write(const std::string& path, std::string_view content) {
-  write_atomically(path, temp_sibling(path), content);
+  try {
+    write_atomically(path, kDocumentTempExtension, content);
+  } catch (const FileError& e) {
+    throw FsError::io(e);
+  }
   return stat_mtime(path);
 }
 
 void file_create(const std::string& path) {
   if (exists(path)) throw FsError::already_exists(path);
   create_parent(path);
-  FileDescriptor fd(open_for_writing(path));
-  if (fd.get() < 0) throw FsError::io_errno(path, errno);
+  // O_EXCL: neither a file created meanwhile nor a link (even one that leads nowhere) is
+  // opened; the new file is made right here or not at all.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) throw FsError::already_exists(path);
+  if (fd < 0) throw FsError::io_errno(path, errno);
+  ::close(fd);
 }
 
 void folder_create(const std::string& path) {
@@ -154,10 +95,11 @@ void folder_create(const std::string& path) {
 
 void file_write_binary(const std::string& path, const std::vector<std::uint8_t>& data) {
   create_parent(path);
-  FileDescriptor fd(open_for_writing(path));
-  if (fd.get() < 0) throw FsError::io_errno(path, errno);
-  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  if (const int code = write_all(fd.get(), bytes)) throw_write_failure(path, code);
+  try {
+    write_file(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  } catch (const FileError& e) {
+    throw FsError::io(e);
+  }
 }
 
 void path_delete(const std::string& path) {

@@ -1,4 +1,7 @@
 // The file operations behind the file commands. Every failure throws FsError.
+// file_write replaces a document whole through its temporary sibling (support/files.h: links
+// written through, never a planted temporary file, mode and owner kept); a failure before the
+// rename names the temporary path, the rename's failure names the document.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +20,6 @@ struct FileContent {
 // Last-write time of a stat result in whole milliseconds since the epoch, truncated toward zero.
 std::int64_t mtime_ms_of(const struct timespec& mtime);
 
-// The sibling a document is written through: the extension replaced by "c4.tmp".
-std::string temp_sibling(std::string_view path);
-
 FileContent file_read(const std::string& path);
 std::optional<std::int64_t> file_stat(const std::string& path);
 std::int64_t file_write(const std::string& path, std::string_view content);
@@ -28,9 +28,5 @@ void folder_create(const std::string& path);
 void file_write_binary(const std::string& path, const std::vector<std::uint8_t>& data);
 void path_delete(const std::string& path);
 void path_rename(const std::string& from, const std::string& to);
-
-// Writes `bytes` to `temp`, flushes it to disk and renames it over `target`.
-// Failures before the rename name `temp`; the rename's failure names `target`.
-void write_atomically(const std::string& target, const std::string& temp, std::string_view bytes);
 
 }  // namespace orvo

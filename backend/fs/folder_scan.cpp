@@ -10,6 +10,7 @@
 #include "fs/folder_walk.h"
 #include "fs/fs_error.h"
 #include "search/unicode_text.h"
+#include "support/diagram_file.h"
 
 namespace orvo {
 
@@ -63,11 +64,6 @@ std::string join_path(const std::string& base, const std::string& name) {
 
 namespace {
 
-bool has_c4_extension(const std::string& name) {
-  const std::size_t n = name.size();
-  return n >= 3 && name[n - 3] == '.' && name[n - 2] == 'c' && name[n - 1] == '4';
-}
-
 struct ScanEntry {
   std::string key;  // lower-cased display name, the sort key
   std::string raw;
@@ -95,7 +91,7 @@ void list_for_scan(ScanWalk::Folder& folder) {
     // Dropping these before sorting keeps the relative order of the rest.
     if (e.name[0] == '.' || e.type == DirEntry::Type::Link) continue;
     const bool is_dir = e.type == DirEntry::Type::Directory;
-    if (!is_dir && !has_c4_extension(e.name)) continue;
+    if (!is_dir && !is_diagram_file(e.name)) continue;
     std::string display = utf8_lossy(e.name);
     std::string key = unicode_lower(display);
     out.entries.push_back(ScanEntry{std::move(key), std::move(e.name), std::move(display), is_dir});

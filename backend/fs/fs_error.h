@@ -1,17 +1,13 @@
 // The error of the file commands, the folder scan and the search.
 #pragma once
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
-namespace orvo {
+#include "support/files.h"
+#include "support/os_error.h"
 
-// "{message} (os error {code})" for an errno value.
-inline std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
+namespace orvo {
 
 class FsError : public std::runtime_error {
  public:
@@ -29,6 +25,8 @@ class FsError : public std::runtime_error {
   static FsError io_errno(const std::string& path, int code) {
     return io(path, os_error_text(code));
   }
+  // A failure of the shared file helpers, naming the path they name.
+  static FsError io(const FileError& e) { return io(e.path, e.cause); }
 
   Kind kind() const { return kind_; }
 

@@ -1,14 +1,11 @@
 #include "git/diff.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "fs/fs_error.h"
 #include "git/git_error.h"
 #include "git/repo_file.h"
-#include "git/utf8.h"
+#include "support/files.h"
+#include "support/utf8.h"
 
 namespace orvo {
 
@@ -72,25 +69,13 @@ int append_line(const git_diff_delta* delta, const git_diff_hunk*, const git_dif
 }  // namespace
 
 std::string read_working_source(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return "";
-    throw GitError::io(os_error_text(errno));
-  }
   std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw GitError::io(os_error_text(error));
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
+  try {
+    bytes = read_file(path);
+  } catch (const FileError& e) {
+    if (e.code == ENOENT) return "";
+    throw GitError::io(e.cause);
   }
-  ::close(fd);
   if (!is_valid_utf8(bytes)) throw GitError::io("stream did not contain valid UTF-8");
   return bytes;
 }

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <thread>
 
-#include "fs/fs_error.h"
 #include "git/git_error.h"
+#include "support/os_error.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include "git/discovery.h"
 #include "git/process.h"
-#include "git/utf8.h"
+#include "support/utf8.h"
 
 namespace orvo {
 

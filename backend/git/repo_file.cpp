@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "git/discovery.h"
-#include "git/utf8.h"
+#include "support/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -84,14 +84,6 @@ int tree_blob(git_repository* repo, git_tree* tree, const std::string& relative,
   if (rc < 0) return rc;
   blob.reset(reinterpret_cast<git_blob*>(raw_blob));
   return 0;
-}
-
-std::string temporary_sibling(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  if (dot != std::string::npos && dot > name_start) return path.substr(0, dot) + ".c4.tmp";
-  return path + ".c4.tmp";
 }
 
 }  // namespace orvo

@@ -25,7 +25,4 @@ int head_tree(git_repository* repo, TreePtr& tree);
 int tree_blob(git_repository* repo, git_tree* tree, const std::string& relative, BlobPtr& blob,
               bool* absent = nullptr);
 
-// The sibling a document is written through: the extension replaced by "c4.tmp".
-std::string temporary_sibling(const std::string& path);
-
 }  // namespace orvo

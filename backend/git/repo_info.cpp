@@ -2,7 +2,7 @@
 
 #include "git/discovery.h"
 #include "git/status.h"
-#include "git/utf8.h"
+#include "support/utf8.h"
 
 namespace orvo {
 
@@ -31,7 +31,7 @@ bool any_c4_change(git_repository* repo) {
   const StatusListPtr list(raw);
   const std::size_t count = git_status_list_entrycount(list.get());
   for (std::size_t i = 0; i < count; ++i) {
-    if (is_c4_path(status_entry_path(git_status_byindex(list.get(), i)))) return true;
+    if (is_listed_path(status_entry_path(git_status_byindex(list.get(), i)))) return true;
   }
   return false;
 }

@@ -1,11 +1,12 @@
 #include "git/status.h"
 
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "git/discovery.h"
-#include "git/utf8.h"
+#include "support/diagram_file.h"
+#include "support/path_text.h"
+#include "support/utf8.h"
 
 namespace orvo {
 
@@ -38,11 +39,8 @@ const char* status_entry_path(const git_status_entry* entry) {
   return nullptr;
 }
 
-bool is_c4_path(const char* path) {
-  if (path == nullptr) return false;
-  const std::size_t size = std::strlen(path);
-  return size >= 3 && std::memcmp(path + size - 3, ".c4", 3) == 0 &&
-         is_valid_utf8(std::string_view(path, size));
+bool is_listed_path(const char* path) {
+  return path != nullptr && is_diagram_file(path) && is_valid_utf8(path);
 }
 
 std::vector<GitStatusEntry> git_status(const std::string& path) {
@@ -71,7 +69,7 @@ std::vector<GitStatusEntry> git_status(const std::string& path) {
   for (std::size_t i = 0; i < count; ++i) {
     const git_status_entry* entry = git_status_byindex(list.get(), i);
     const char* relative = status_entry_path(entry);
-    if (!is_c4_path(relative)) continue;
+    if (!is_listed_path(relative)) continue;
     const std::optional<GitFileStatus> status = status_of(entry->status);
     if (!status) continue;
     entries.push_back({forward_slashes((root / relative).string()), *status});

@@ -53,7 +53,8 @@ std::vector<GitStatusEntry> git_status(const std::string& path);
 // else the index-to-workdir old path. nullptr when neither exists.
 const char* status_entry_path(const git_status_entry* entry);
 
-// Whether a repository-relative path counts as a diagram: valid UTF-8 ending in ".c4".
-bool is_c4_path(const char* path);
+// Whether a repository-relative path is listed: a diagram file (support/diagram_file.h) whose
+// path is valid UTF-8.
+bool is_listed_path(const char* path);
 
 }  // namespace orvo

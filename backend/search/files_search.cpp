@@ -13,6 +13,8 @@
 #include "fs/folder_walk.h"
 #include "fs/fs_error.h"
 #include "search/unicode_text.h"
+#include "support/diagram_file.h"
+#include "support/files.h"
 
 namespace orvo {
 
@@ -26,39 +28,6 @@ std::string search_preview(std::string_view line) {
 }
 
 namespace {
-
-// Reads a regular file whole. Pipes and devices are refused so that a stray one named *.c4
-// cannot block the search.
-bool read_regular_file(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (true) {
-      if (got == out.size()) out.resize(out.size() + 4096);  // the file grew
-      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-  }
-  ::close(fd);
-  return ok;
-}
-
-bool has_c4_extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && dot != 0 &&
-         name.compare(dot + 1, std::string::npos, "c4") == 0;
-}
 
 struct Needle {
   Needle(std::string text, bool case_sensitive)
@@ -89,7 +58,12 @@ class FileSearch {
 
   void search_file(const std::string& path, const std::string& rel) {
     if (needle_has_newline_) return;
-    if (!read_regular_file(path, text_)) return;
+    // Pipes and devices are refused at once, so a stray one named *.c4 cannot block the search.
+    try {
+      read_file_into(text_, path);
+    } catch (const FileError&) {
+      return;
+    }
     const bool ascii = is_ascii(text_);
     if (!ascii && !is_valid_utf8(text_)) return;
     if (needle_has_cr_) {
@@ -223,7 +197,7 @@ void search_folder(const Needle& needle, SearchWalk::Folder& folder, const std::
       if (folder.depth + 1 > MAX_SEARCH_DEPTH) continue;
       out.items.push_back({true, 0, 0});
       folder.descend_into(join_path(folder.path, e.name));
-    } else if (has_c4_extension(e.name)) {
+    } else if (is_diagram_file(e.name)) {
       const std::size_t first = out.hits.size();
       const std::string child_rel =
           rel.empty() ? utf8_lossy(e.name) : rel + "/" + utf8_lossy(e.name);

@@ -1,17 +1,15 @@
-// UTF-8 helpers shared by the folder scan and the text search.
+// Unicode text helpers of the folder scan and the text search (ICU where case matters).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "support/path_text.h"
+#include "support/utf8.h"
+
 namespace orvo {
 
-bool is_ascii(std::string_view text);
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text);
-// Valid UTF-8 with every maximal invalid subsequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 // Unicode default full lower-case mapping of the whole text (final sigma included).
 // `text` must be valid UTF-8.
 std::string unicode_lower(std::string_view text);
@@ -23,7 +21,5 @@ std::size_t count_scalars(std::string_view text);
 std::size_t scalar_prefix_bytes(std::string_view text, std::size_t count);
 // `text` without its trailing Unicode white space.
 std::string_view trim_end_white_space(std::string_view text);
-// Every "\" replaced by "/".
-std::string forward_slashes(std::string text);
 
 }  // namespace orvo

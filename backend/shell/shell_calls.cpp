@@ -69,6 +69,11 @@ const std::map<std::string, ShellCall>& window_calls() {
          gtk_widget_destroy(GTK_WIDGET(s.window));
          return nullptr;
        }},
+      {"window.close",
+       [](Shell& s, const Args&) -> Json {
+         gtk_window_close(s.window);  // the delete event: the page saves, then destroys
+         return nullptr;
+       }},
       {"window.minimize",
        [](Shell& s, const Args&) -> Json {
          gtk_window_iconify(s.window);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "commands/json_text.h"
-#include "search/unicode_text.h"
+#include "support/json.h"
+#include "support/utf8.h"
 
 namespace orvo {
 namespace {

@@ -1,16 +1,14 @@
 #include "state/state_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <ostream>
 #include <string>
 #include <system_error>
 
-#include "fs/fs_error.h"
-#include "search/unicode_text.h"
+#include "support/files.h"
+#include "support/os_error.h"
+#include "support/utf8.h"
 
 namespace orvo {
 namespace {
@@ -18,8 +16,6 @@ namespace {
 [[noreturn]] void fail(const std::string& step, const std::string& cause) {
   throw StateFileError(step + ": " + cause);
 }
-
-std::string os_cause(int code) { return os_error_text(code); }
 
 // nlohmann prefixes its messages with an exception id that says nothing to a reader.
 std::string parser_message(const std::exception& e) {
@@ -38,22 +34,12 @@ AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
   if (::stat(file.c_str(), &st) != 0) return AppState{};
 
   const std::string step = "read state file " + file.string();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(step, os_cause(errno));
   std::string text;
-  char buf[16384];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      fail(step, os_cause(err));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+  try {
+    text = read_file(file.string());
+  } catch (const FileError& e) {
+    fail(step, e.cause);
   }
-  ::close(fd);
   if (!is_valid_utf8(text)) fail(step, "stream did not contain valid UTF-8");
 
   try {
@@ -74,41 +60,29 @@ void save_state(const std::filesystem::path& file, const AppState& state) {
 
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
-  if (ec) fail("ensure parent dir " + parent.string(), os_cause(ec.value()));
-
-  std::filesystem::path tmp = file;
-  tmp.replace_extension("json.tmp");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail("create temp state " + tmp.string(), os_cause(errno));
+  if (ec) fail("ensure parent dir " + parent.string(), os_error_text(ec.value()));
 
   std::string bytes;
   try {
     bytes = serialize_app_state(state);
   } catch (const StateFormatError& e) {
-    ::close(fd);
     fail("serialize state", e.what());
   }
-
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = errno;
-      ::close(fd);
-      fail("write temp state " + tmp.string(),
-           n == 0 ? std::string("failed to write whole buffer") : os_cause(err));
+  try {
+    write_atomically(file.string(), kStateTempExtension, bytes, 0644);
+  } catch (const FileError& e) {
+    switch (e.step) {
+      case FileError::Step::Read:
+      case FileError::Step::Create:
+        fail("create temp state " + e.path, e.cause);
+      case FileError::Step::Write:
+        fail("write temp state " + e.path, e.cause);
+      case FileError::Step::Flush:
+        fail("fsync temp state " + e.path, e.cause);
+      case FileError::Step::Rename:
+        fail("rename " + e.temp + " -> " + e.path, e.cause);
     }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    fail("fsync temp state " + tmp.string(), os_cause(err));
-  }
-  ::close(fd);
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    fail("rename " + tmp.string() + " -> " + file.string(), os_cause(errno));
+    throw;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "commands/command_table.h"
 #include "fs/file_ops.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "watcher/watcher_state.h"
 
@@ -209,23 +210,40 @@ TEST_F(FileCommands, UnknownNamesAreRefused) {
 }
 
 struct TempSiblingCase {
-  const char* path;
-  const char* temp;
+  std::string path;
+  std::string temp;
+  std::string_view extension = kDocumentTempExtension;
 };
 
 class TempSibling : public ::testing::TestWithParam<TempSiblingCase> {};
 
-TEST_P(TempSibling, ReplacesTheExtensionOrAppendsOne) {
-  EXPECT_EQ(temp_sibling(GetParam().path), GetParam().temp);
+TEST_P(TempSibling, ReplacesTheExtensionOrAppendsOneAndFitsTheNameLimit) {
+  EXPECT_EQ(temp_sibling(GetParam().path, GetParam().extension), GetParam().temp);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileCommands, TempSibling,
-                         ::testing::Values(TempSiblingCase{"/w/api.c4", "/w/api.c4.tmp"},
-                                           TempSiblingCase{"/w/notes.txt", "/w/notes.c4.tmp"},
-                                           TempSiblingCase{"/w/README", "/w/README.c4.tmp"},
-                                           TempSiblingCase{"/w/.profile", "/w/.profile.c4.tmp"},
-                                           TempSiblingCase{"/w.d/README", "/w.d/README.c4.tmp"},
-                                           TempSiblingCase{"/w/a.b.c4", "/w/a.b.c4.tmp"}));
+std::string repeat(std::string_view unit, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, TempSibling,
+    ::testing::Values(
+        TempSiblingCase{"/w/api.c4", "/w/api.c4.tmp"},
+        TempSiblingCase{"/w/notes.txt", "/w/notes.c4.tmp"},
+        TempSiblingCase{"/w/README", "/w/README.c4.tmp"},
+        TempSiblingCase{"/w/.profile", "/w/.profile.c4.tmp"},
+        TempSiblingCase{"/w.d/README", "/w.d/README.c4.tmp"},
+        TempSiblingCase{"/w/a.b.c4", "/w/a.b.c4.tmp"},
+        TempSiblingCase{"/c/state.json", "/c/state.json.tmp", kStateTempExtension},
+        // Names of 252 to 255 bytes: the stem is cut to what leaves room for ".c4.tmp".
+        TempSiblingCase{"/w/" + repeat("x", 248) + ".c4", "/w/" + repeat("x", 248) + ".c4.tmp"},
+        TempSiblingCase{"/w/" + repeat("x", 249) + ".c4", "/w/" + repeat("x", 248) + ".c4.tmp"},
+        TempSiblingCase{"/w/" + repeat("x", 252) + ".c4", "/w/" + repeat("x", 248) + ".c4.tmp"},
+        TempSiblingCase{"/w/" + repeat("x", 255), "/w/" + repeat("x", 248) + ".c4.tmp"},
+        // ... never inside a character: "é" is two bytes.
+        TempSiblingCase{"/w/x" + repeat("é", 125) + ".c4", "/w/x" + repeat("é", 123) + ".c4.tmp"}));
 
 TEST(ModificationTime, TruncatesTowardZero) {
   EXPECT_EQ(mtime_ms_of({1, 999'999}), 1000);

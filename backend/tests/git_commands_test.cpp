@@ -4,10 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/paths.h"
-#include "commands/git_commands.h"
+#include "support/command_call.h"
 #include "support/git_repo.h"
-#include "watcher/watcher_state.h"
 
 namespace orvo {
 namespace {
@@ -18,12 +16,7 @@ using testing::GitTempDir;
 
 class GitCommandsTest : public ::testing::Test {
  protected:
-  Json call(const std::string& name, const Json& args) {
-    for (const CommandSpec& spec : git_commands()) {
-      if (name == spec.name) return spec.run(args, context);
-    }
-    throw std::runtime_error("no command " + name);
-  }
+  Json call(const std::string& name, const Json& args) { return commands.call(name, args); }
   std::string refusal(const std::string& name, const Json& args) {
     try {
       call(name, args);
@@ -33,9 +26,7 @@ class GitCommandsTest : public ::testing::Test {
     return "(no refusal)";
   }
 
-  AppPaths paths;
-  WatcherState watcher;
-  CommandContext context{paths, watcher, {}};
+  testing::CommandHarness commands;
 };
 
 TEST_F(GitCommandsTest, ResultsInARepository) {

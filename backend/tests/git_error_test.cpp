@@ -4,7 +4,7 @@
 #include <string>
 
 #include "git/git_error.h"
-#include "git/utf8.h"
+#include "support/utf8.h"
 
 namespace orvo {
 namespace {

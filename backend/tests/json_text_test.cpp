@@ -1,4 +1,4 @@
-#include "commands/json_text.h"
+#include "support/json.h"
 
 #include <gtest/gtest.h>
 

@@ -112,6 +112,54 @@ TEST_F(RenderCli, PngIsTwicePixelsOverGreyWithTheBoxesDrawn) {
     const int x = static_cast<int>(2 * (api.x - api.width / 2 + 6));
     const int y = static_cast<int>(2 * (api.y + 36));
     EXPECT_EQ(png.at(x, y), (Rgb{0x43, 0x8d, 0xd5}));
+    // The shadow: just below the box's bottom edge the grey is darker, and it fades
+    // out a few units further down.
+    const int below = static_cast<int>(2 * (api.y + api.height / 2 + 36 + 1.5));
+    const int cx = static_cast<int>(2 * (api.x - api.width / 4));
+    EXPECT_LT(png.at(cx, below).r, 0xdd - 8) << png.at(cx, below);
+    EXPECT_EQ(png.at(cx, below + 2 * 6), (Rgb{0xdd, 0xdd, 0xdd}));
+  }
+}
+
+TEST_F(RenderCli, ScaleSetsPixelsPerUnitAndTooLargeFallsBackToTheLargestThatFits) {
+  const DiagramModel model = parseDiagram(kDiagram);
+  const DiagramLayout layout = layoutDiagram(model);
+  const double w = std::ceil(layout.width), h = std::ceil(layout.height) + 36;
+  for (const double scale : {1.0, 0.5, 3.0}) {
+    const CliRun r = run({input, "--scale", std::to_string(scale), "-o", out("s.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Png png(out("s.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.width(), std::lround(w * scale)) << scale;
+    EXPECT_EQ(png.height(), std::lround(h * scale)) << scale;
+  }
+  // 100 px per unit is far past one image: it is drawn smaller, and stderr says so.
+  const CliRun r = run({input, "-o", out("big.png"), "--scale", "100"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("too large for one image"), std::string::npos) << r.err;
+  Png png(out("big.png"));
+  ASSERT_TRUE(png.ok());
+  EXPECT_LE(png.width(), 32767);
+  EXPECT_LE(png.height(), 32767);
+  const double pixels = static_cast<double>(png.width()) * png.height();
+  EXPECT_LE(pixels, 1 << 27);
+  EXPECT_GT(pixels, 0.99 * (1 << 27));  // the largest that fits, not just any
+  EXPECT_NEAR(png.width() / w, png.height() / h, 0.01);
+}
+
+// Control characters are valid in .c4 texts but not in XML: the document stays
+// well-formed, so the diagram still exports.
+TEST_F(RenderCli, ControlCharactersInTextsStillExport) {
+  const std::string odd =
+      dir.write("odd.c4", "title T\x01itle\ncontainer a \"A\x02\x1f\" \"Go\x7f\"\n").string();
+  const CliRun svg = run({odd});
+  ASSERT_EQ(svg.code, 0) << svg.err;
+  EXPECT_NE(svg.out.find("A\u2402\u241f"), std::string::npos);
+  for (const char* name : {"odd.png", "odd.pdf"}) {
+    const CliRun r = run({odd, "-o", out(name)});
+    EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+    EXPECT_GT(std::filesystem::file_size(out(name)), 100u) << name;
   }
 }
 
@@ -160,6 +208,12 @@ TEST_F(RenderCli, FailuresAndUsage) {
       {"TwoInputs", {input, input}, 2, false},
       {"DanglingOutputOption", {input, "-o"}, 2, false},
       {"UnknownOption", {input, "--dpi", "3"}, 2, false},
+      {"ScaleZero", {input, "--scale", "0", "-o", out("z.png")}, 2, false},
+      {"ScaleNegative", {input, "--scale", "-2", "-o", out("z.png")}, 2, false},
+      {"ScaleNotANumber", {input, "--scale", "2x", "-o", out("z.png")}, 2, false},
+      {"ScaleInfinite", {input, "--scale", "1e999", "-o", out("z.png")}, 2, false},
+      {"ScaleMissing", {input, "-o", out("z.png"), "--scale"}, 2, false},
+      {"ScaleTwice", {input, "--scale", "1", "--scale", "2", "-o", out("z.png")}, 2, false},
       {"Help", {"--help"}, 0, true},
   };
   for (const auto& c : cases) {
@@ -173,6 +227,7 @@ TEST_F(RenderCli, FailuresAndUsage) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(out("bad.png")));
+  EXPECT_FALSE(std::filesystem::exists(out("z.png")));
   // The layout's own error text, alone on its line.
   try {
     const DiagramModel model = parseDiagram(slurp(bad));

@@ -256,7 +256,7 @@ TEST(FolderScanCommand, ReturnsTheTreeAsJsonAndAcceptsBackslashes) {
 
   std::string backslashed = ws.str();
   std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-  const Json result = h.call(workspace_commands(), "folder_scan", Json{{"path", backslashed}});
+  const Json result = h.call("folder_scan", Json{{"path", backslashed}});
   const std::string name = ws.path().filename().string();
   const std::string expected =
       R"({"root":")" + ws.str() + R"(","tree":{"kind":"directory","name":")" + name +
@@ -266,7 +266,7 @@ TEST(FolderScanCommand, ReturnsTheTreeAsJsonAndAcceptsBackslashes) {
   EXPECT_EQ(result.dump(), expected);
 
   try {
-    h.call(workspace_commands(), "folder_scan", Json::object());
+    h.call("folder_scan", Json::object());
     ADD_FAILURE() << "missing path accepted";
   } catch (const CommandError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("invalid args `path` for command `folder_scan`", 0), 0u)

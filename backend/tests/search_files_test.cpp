@@ -147,7 +147,8 @@ TEST(FilesSearch, KeepsDiscoveryOrderAcrossManyFolders) {
     for (int i = 0; i < lines_per_file; ++i) content += "needle\n";
     for (int a = 0; a < 8; ++a) {
       for (int b = 0; b < 8; ++b) {
-        const std::string dir = "a" + std::to_string(a) + "/b" + std::to_string(b);
+        const std::string dir =
+            std::string("a").append(std::to_string(a)) + "/b" + std::to_string(b);
         ws.write(dir + "/f.c4", content);
         ws.write(dir + "/g.c4", "needle\n");
       }
@@ -268,13 +269,13 @@ TEST(FilesSearchCommand, GivesTheSamePathsForBothSeparators) {
                                     R"(/docs/context.c4","relative_path":"docs/context.c4",)"
                                     R"("line":1,"column":8,"preview":"Person user"}])");
   for (const std::string& root : {ws.str(), backslashed, ws.str() + "/"}) {
-    const Json got = h.call(workspace_commands(), "files_search",
-                            Json{{"root", root}, {"query", "USER"}, {"caseSensitive", false}});
+    const Json got =
+        h.call("files_search", Json{{"root", root}, {"query", "USER"}, {"caseSensitive", false}});
     EXPECT_EQ(got.dump(), expected.dump()) << root;
   }
-  EXPECT_THROW(h.call(workspace_commands(), "files_search",
-                      Json{{"root", ws.str()}, {"query", "x"}, {"caseSensitive", "yes"}}),
-               CommandError);
+  EXPECT_THROW(
+      h.call("files_search", Json{{"root", ws.str()}, {"query", "x"}, {"caseSensitive", "yes"}}),
+      CommandError);
 }
 
 }  // namespace

@@ -257,9 +257,7 @@ class StateCommands : public ::testing::Test {
     h.paths.config_dir = dir.path() / "config";
     h.paths.state_file = h.paths.config_dir / "state.json";
   }
-  Json call(const std::string& name, const Json& args) {
-    return h.call(workspace_commands(), name, args);
-  }
+  Json call(const std::string& name, const Json& args) { return h.call(name, args); }
   TempDir dir;
   testing::CommandHarness h;
 };

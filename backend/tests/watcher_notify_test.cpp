@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -196,6 +197,49 @@ TEST_F(Watcher, ReportsTheWatchedFolderRemovedOnTheDiagnosticStream) {
   EXPECT_TRUE(rec->wait_for_line("watcher error: watched folder removed: " + root.string()));
 }
 
+// The page hears that its folder went away as the removal of the root, and of its return as
+// the root's creation ("modify", like any created folder) with the entries it came back with;
+// the folder is then watched as before.
+TEST_F(Watcher, ReportsTheRootGoneAndBackAndKeepsWatchingIt) {
+  struct Case {
+    const char* name;
+    void (*take_away)(const fs::path& root, const fs::path& aside);
+    void (*bring_back)(const fs::path& root, const fs::path& aside);
+  };
+  const Case cases[] = {
+      {"deleted and made again",
+       [](const fs::path& root, const fs::path&) { fs::remove_all(root); },
+       [](const fs::path& root, const fs::path&) {
+         fs::create_directories(root / "sub");
+         std::ofstream(root / "sub/back.c4") << "x";
+       }},
+      {"moved away and back",
+       [](const fs::path& root, const fs::path& aside) { fs::rename(root, aside); },
+       [](const fs::path& root, const fs::path& aside) {
+         fs::create_directories(aside / "sub");
+         std::ofstream(aside / "sub/back.c4") << "x";
+         fs::rename(aside, root);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = ws.mkdir("root");
+    const fs::path aside = ws / "aside";
+    std::ofstream(root / "a.c4") << "x";
+    start(root.string());
+    c.take_away(root, aside);
+    ASSERT_FALSE(rec->wait_for({root.string(), "remove"}).empty());
+    c.bring_back(root, aside);
+    ASSERT_FALSE(rec->wait_for({root.string(), "modify"}).empty());
+    ASSERT_FALSE(rec->wait_for({root.string() + "/sub/back.c4", "modify"}).empty());
+    std::ofstream(root / "sub/later.c4") << "x";
+    ASSERT_FALSE(rec->wait_for({root.string() + "/sub/later.c4", "modify"}).empty());
+    watcher_stop(state);
+    fs::remove_all(root);
+    rec = std::make_shared<Recorder>();
+  }
+}
+
 TEST_F(Watcher, ReportsAFailedEmission) {
   std::shared_ptr<Recorder> r = rec;
   watcher_start(
@@ -210,15 +254,15 @@ TEST(WatcherCommands, StartOnAMissingFolderFailsAndStopsAlwaysResolve) {
   testing::CommandHarness h;
   const std::string missing = ws.str() + "/missing";
   try {
-    h.call(workspace_commands(), "watcher_start", Json{{"path", missing}});
+    h.call("watcher_start", Json{{"path", missing}});
     ADD_FAILURE() << "watching a missing folder succeeded";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()),
               "watcher watch(" + missing + ") failed: No such file or directory (os error 2)");
   }
-  EXPECT_TRUE(h.call(workspace_commands(), "watcher_stop", Json::object()).is_null());
-  EXPECT_TRUE(h.call(workspace_commands(), "watcher_stop", nullptr).is_null());
-  EXPECT_THROW(h.call(workspace_commands(), "watcher_start", Json::object()), CommandError);
+  EXPECT_TRUE(h.call("watcher_stop", Json::object()).is_null());
+  EXPECT_TRUE(h.call("watcher_stop", nullptr).is_null());
+  EXPECT_THROW(h.call("watcher_start", Json::object()), CommandError);
 }
 
 TEST(WatchCli, RefusesBadArguments) {

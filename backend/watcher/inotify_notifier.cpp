@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -11,7 +12,7 @@
 #include <unordered_map>
 
 #include "fs/folder_scan.h"
-#include "fs/fs_error.h"
+#include "support/os_error.h"
 #include "watcher/debouncer.h"
 #include "watcher/notifier.h"
 
@@ -45,6 +46,7 @@ struct Shared {
   std::unordered_map<std::uint32_t, std::string> moved_dirs;  // cookie -> old folder path
   std::unordered_map<std::uint32_t, bool> moved_dirs_aged;
   std::vector<std::string> errors;
+  std::vector<std::string> lost_roots;  // watched folders deleted or moved away
 
   // Watches `dir` and every folder below it. With `report`, every entry found is recorded as
   // created: a new folder may have been filled before its watch existed. Returns 0 or errno for
@@ -124,10 +126,7 @@ struct Shared {
     }
     if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
       // Other folders are reported by their parent's watch.
-      if (is_root(dir)) {
-        errors.push_back(std::string("watched folder ") +
-                         (ev.mask & IN_DELETE_SELF ? "removed: " : "moved away: ") + dir);
-      }
+      if (is_root(dir)) lose_root(dir, (ev.mask & IN_DELETE_SELF) != 0, now);
       return;
     }
     const std::string path = ev.len > 0 ? join_path(dir, ev.name) : dir;
@@ -157,6 +156,32 @@ struct Shared {
           add_new_dir(path);  // moved in from outside
         }
       }
+    }
+  }
+
+  // The watched folder itself is gone: the receiver hears of it as the removal of the root,
+  // and the folder is watched again once something is back at its path.
+  void lose_root(const std::string& root, bool deleted, Debouncer::Clock::time_point now) {
+    errors.push_back(std::string("watched folder ") + (deleted ? "removed: " : "moved away: ") +
+                     root);
+    debouncer.add(RawChange{RawChange::Kind::Remove, root}, now);
+    // Watches that moved away with it would report changes under paths that no longer exist.
+    if (!deleted) forget_tree(root);
+    if (std::find(lost_roots.begin(), lost_roots.end(), root) == lost_roots.end())
+      lost_roots.push_back(root);
+  }
+
+  // A lost root that is a folder again is watched again and reported as created, along with
+  // everything already in it.
+  void find_lost_roots() {
+    for (auto it = lost_roots.begin(); it != lost_roots.end();) {
+      struct stat st;
+      if (::stat(it->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || add_tree(*it, true, true) != 0) {
+        ++it;
+        continue;
+      }
+      debouncer.add(RawChange{RawChange::Kind::Create, *it}, Debouncer::Clock::now());
+      it = lost_roots.erase(it);
     }
   }
 
@@ -202,9 +227,11 @@ void run(std::shared_ptr<Shared> s) {
         }
       }
       s->expire_moves();
+      s->find_lost_roots();
     } else {
       std::lock_guard<std::mutex> lock(s->mutex);
       s->expire_moves();
+      s->find_lost_roots();
     }
 
     std::vector<std::string> errors;

@@ -1,5 +1,7 @@
 // watcher_start / watcher_stop: one recursive, debounced notifier on the workspace folder,
-// reporting batches as "workspace:fs-change".
+// reporting batches as "workspace:fs-change". When the watched folder itself is deleted or
+// moved away, the batch carries {folder, "remove"}; once a folder is back at that path it is
+// watched again and reported as {folder, "modify"} with the entries it came back with.
 #pragma once
 
 #include <chrono>

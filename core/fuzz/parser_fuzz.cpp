@@ -31,23 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(d.line >= 1 && d.line <= lines, "diagnostic line within the text");
     require(d.column >= 1 && static_cast<std::size_t>(d.column) <= size + 1,
             "diagnostic column >= 1");
-    require(d.severity == "error" || d.severity == "warning", "severity");
     require(!d.message.empty(), "message");
   }
-  require(model.direction == "TB" || model.direction == "LR" || model.direction == "RL" ||
-              model.direction == "BT",
-          "direction");
   require(model.elementIndex.size() == model.elements.size(), "one index entry per element");
   for (std::size_t i = 0; i < model.elements.size(); ++i) {
     const auto& e = model.elements[i];
     const auto it = model.elementIndex.find(e.id);
     require(it != model.elementIndex.end() && it->second == i, "index points at its element");
     require(!e.id.empty(), "element id");
-    require(e.isBoundary == (e.type == "boundary"), "isBoundary");
+    require(e.isBoundary == (e.type == orvo::ElementType::Boundary), "isBoundary");
     require(!e.parent || model.find(*e.parent) != nullptr, "parent is a defined element");
   }
-  for (const auto& r : model.relationships)
-    require(r.style == "solid" || r.style == "dashed", "style");
   for (std::size_t i = 0; i < model.drilldowns.size(); ++i)
     for (std::size_t k = i + 1; k < model.drilldowns.size(); ++k)
       require(model.drilldowns[i].first != model.drilldowns[k].first, "unique drilldown ids");

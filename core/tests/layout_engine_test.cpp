@@ -21,10 +21,10 @@ struct ModelBuilder {
                    const std::string& type = "container", const std::string& name = "") {
     DiagramElement e;
     e.id = id;
-    e.type = type;
+    e.type = *elementTypeFromWord(type);
     e.name = name.empty() ? "Element " + id : name;
     e.parent = std::move(parent);
-    e.isBoundary = type == "boundary";
+    e.isBoundary = e.type == ElementType::Boundary;
     m.elementIndex[id] = m.elements.size();
     m.elements.push_back(std::move(e));
     return *this;
@@ -43,7 +43,7 @@ struct ModelBuilder {
     return *this;
   }
   ModelBuilder& direction(const std::string& d) {
-    m.direction = d;
+    m.direction = *directionFromWord(d);
     return *this;
   }
 };
@@ -265,6 +265,36 @@ TEST_P(LayoutFailureTest, ThrowsLayoutError) {
   }
 }
 
+// Boundaries nested `depth` deep, the innermost holding one element.
+DiagramModel nested(int depth) {
+  ModelBuilder b;
+  std::optional<std::string> parent;
+  for (int i = 0; i < depth; ++i) {
+    b.boundary("b" + std::to_string(i), parent);
+    parent = "b" + std::to_string(i);
+  }
+  b.el("c", parent);
+  return b.m;
+}
+
+// Every pair of k elements related once, from the earlier to the later.
+DiagramModel complete(int k) {
+  ModelBuilder b;
+  for (int i = 0; i < k; ++i) b.el("n" + std::to_string(i));
+  for (int i = 0; i < k; ++i)
+    for (int j = i + 1; j < k; ++j) b.rel("n" + std::to_string(i), "n" + std::to_string(j));
+  return b.m;
+}
+
+// Shapes whose layered graph grows with the square of the nesting depth or the cube
+// of the element count still lay out while they are of a reasonable size.
+TEST(LayoutDiagram, DeepNestingAndDenseGraphsOfReasonableSize) {
+  for (const DiagramModel& m : {nested(150), complete(40)}) {
+    const DiagramLayout layout = layoutDiagram(m);
+    EXPECT_GT(layout.width, 0);
+  }
+}
+
 DiagramModel parentCycle() {
   ModelBuilder b;
   b.boundary("b1", "b2").boundary("b2", "b1").el("x", "b2");
@@ -285,7 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 ModelBuilder().boundary("b").el("c", "b").rel("b", "b").m, "\"b\""},
                     FailureCase{"ParentCycle", parentCycle(), "cycle"},
                     FailureCase{"BoundaryInsideItself",
-                                ModelBuilder().boundary("b", "b").el("c", "b").m, "\"b\""}),
+                                ModelBuilder().boundary("b", "b").el("c", "b").m, "\"b\""},
+                    // Past the size the preview can lay out at once: a clear error.
+                    FailureCase{"NestedSixteenHundredDeep", nested(1600), "too large to lay out"},
+                    FailureCase{"CompleteGraphOf141", complete(141), "too large to lay out"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

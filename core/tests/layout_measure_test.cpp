@@ -59,7 +59,7 @@ DiagramElement element(std::string type, std::string name, std::string technolog
                        std::string description = "") {
   DiagramElement e;
   e.id = "x";
-  e.type = std::move(type);
+  e.type = *elementTypeFromWord(type);
   e.name = std::move(name);
   e.technology = std::move(technology);
   e.description = std::move(description);

@@ -43,7 +43,8 @@ DiagramModel load(const std::string& file) {
 }
 
 void addVariations(DiagramModel& m, std::size_t variant) {
-  static const char* const kDirections[] = {"TB", "LR", "BT", "RL"};
+  static const Direction kDirections[] = {Direction::TB, Direction::LR, Direction::BT,
+                                          Direction::RL};
   m.direction = kDirections[variant % 4];
   const DiagramElement* first = nullptr;
   for (const DiagramElement& e : m.elements)
@@ -60,15 +61,15 @@ void addVariations(DiagramModel& m, std::size_t variant) {
     back.label = "back " + back.label;
     m.relationships.push_back(back);
   }
-  m.relationships.push_back({firstId, firstId, "loops", "", "solid"});
+  m.relationships.push_back({firstId, firstId, "loops", "", RelationshipStyle::Solid});
   DiagramElement empty;
   empty.id = "zz_empty";
-  empty.type = "boundary";
+  empty.type = ElementType::Boundary;
   empty.name = "Empty";
   empty.isBoundary = true;
   m.elementIndex[empty.id] = m.elements.size();
   m.elements.push_back(empty);
-  m.relationships.push_back({firstId, "zz_empty", "feeds", "Go", "solid"});
+  m.relationships.push_back({firstId, "zz_empty", "feeds", "Go", RelationshipStyle::Solid});
 }
 
 struct Variant {
@@ -167,8 +168,10 @@ TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
 DiagramModel randomModel(unsigned seed) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  static const char* const kTypes[] = {"person", "container", "database", "component"};
-  static const char* const kDirections[] = {"TB", "LR", "BT", "RL"};
+  static const ElementType kTypes[] = {ElementType::Person, ElementType::Container,
+                                       ElementType::Database, ElementType::Component};
+  static const Direction kDirections[] = {Direction::TB, Direction::LR, Direction::BT,
+                                          Direction::RL};
   DiagramModel m;
   m.direction = kDirections[seed % 4];
   std::vector<std::string> open;  // boundaries, innermost last
@@ -180,7 +183,7 @@ DiagramModel randomModel(unsigned seed) {
     if (!open.empty()) e.parent = open.back();
     const int roll = pick(10);
     if (roll < 2 && open.size() < 5) {
-      e.type = "boundary";
+      e.type = ElementType::Boundary;
       e.isBoundary = true;
       open.push_back(e.id);
     } else {

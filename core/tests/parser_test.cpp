@@ -14,22 +14,22 @@ std::string describe(const DiagramModel& m) {
   std::string out;
   const auto q = [](const std::string& s) { return "\"" + s + "\""; };
   if (!m.title.empty()) out += "title " + m.title + "\n";
-  if (m.direction != "TB") out += "direction " + m.direction + "\n";
+  if (m.direction != Direction::TB) out += "direction " + std::string(toString(m.direction)) + "\n";
   if (m.scale) out += "scale " + *m.scale + "\n";
   for (const auto& e : m.elements) {
-    out += "E " + e.id + " " + e.type + " " + q(e.name) + " " + q(e.technology) + " " +
-           q(e.description);
+    out += "E " + e.id + " " + std::string(toString(e.type)) + " " + q(e.name) + " " +
+           q(e.technology) + " " + q(e.description);
     if (e.parent) out += " in " + *e.parent;
-    if (e.isBoundary != (e.type == "boundary")) out += " BAD-isBoundary";
+    if (e.isBoundary != (e.type == ElementType::Boundary)) out += " BAD-isBoundary";
     out += "\n";
   }
   for (const auto& r : m.relationships)
     out += "R " + r.from + " -> " + r.to + " " + q(r.label) + " " + q(r.technology) + " " +
-           r.style + "\n";
+           std::string(toString(r.style)) + "\n";
   for (const auto& [id, target] : m.drilldowns) out += "D " + id + " -> " + target + "\n";
   for (const auto& d : m.diagnostics)
-    out += "! " + std::to_string(d.line) + ":" + std::to_string(d.column) + " " + d.severity + " " +
-           d.message + "\n";
+    out += "! " + std::to_string(d.line) + ":" + std::to_string(d.column) + " " +
+           std::string(toString(d.severity)) + " " + d.message + "\n";
   return out;
 }
 
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseDiagram, DefaultsOfEmptyText) {
   const DiagramModel m = parseDiagram("");
   EXPECT_EQ(m.title, "");
-  EXPECT_EQ(m.direction, "TB");
+  EXPECT_EQ(m.direction, Direction::TB);
   EXPECT_FALSE(m.scale.has_value());
   EXPECT_TRUE(m.elements.empty());
   EXPECT_TRUE(m.elementIndex.empty());
@@ -287,7 +287,7 @@ TEST(ParseDiagram, IndexFollowsRedefinition) {
   ASSERT_EQ(m.elements.size(), 2u);
   ASSERT_EQ(m.elementIndex.size(), 2u);
   ASSERT_NE(m.find("a"), nullptr);
-  EXPECT_EQ(m.find("a")->type, "container");
+  EXPECT_EQ(m.find("a")->type, ElementType::Container);
   EXPECT_EQ(m.find("b")->name, "B");
   EXPECT_EQ(m.find("c"), nullptr);
 }
@@ -328,6 +328,20 @@ TEST(ParseDiagram, LineCountOfTextEndingInLineFeed) {
   ASSERT_EQ(m.diagnostics.size(), 1u);
   EXPECT_EQ(m.diagnostics[0].line, 3);
   EXPECT_EQ(m.diagnostics[0].column, 1);
+}
+
+// The words of the closed sets read back to the value they were written from, and
+// nothing else reads as one (the keywords are case-sensitive; directions arrive
+// upper-cased).
+TEST(ModelWords, RoundTripAndRejectOthers) {
+  for (std::string_view word : kElementTypeWords)
+    EXPECT_EQ(toString(*elementTypeFromWord(word)), word);
+  for (std::string_view word : kDirectionWords) EXPECT_EQ(toString(*directionFromWord(word)), word);
+  for (std::string_view word : {"Person", "", "boundary ", "system"})
+    EXPECT_FALSE(elementTypeFromWord(word)) << word;
+  for (std::string_view word : {"lr", "LRX", ""}) EXPECT_FALSE(directionFromWord(word)) << word;
+  EXPECT_EQ(toString(RelationshipStyle::Dashed), "dashed");
+  EXPECT_EQ(toString(Severity::Error), "error");
 }
 
 }  // namespace

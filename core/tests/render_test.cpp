@@ -70,13 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- escaping and path smoothing ----
 
-TEST(EscapeXmlTest, ReplacesTheFourCharactersOnly) {
+TEST(EscapeXmlTest, ReplacesTheFourCharactersAndWhatXmlCannotHold) {
   const std::pair<const char*, const char*> cases[] = {
       {"A&B <x>", "A&amp;B &lt;x&gt;"},
       {"say \"hi\"", "say &quot;hi&quot;"},
       {"&amp;", "&amp;amp;"},
       {"it's «ok» — Ωμέγα", "it's «ok» — Ωμέγα"},
       {"", ""},
+      // Control characters become their control pictures; tab and CR stay.
+      {"a\x01"
+       "b\x1f",
+       "a\u2401b\u241f"},
+      {"\x08<", "\u2408&lt;"},
+      {"t\tr\r", "t\tr\r"},
+      // The noncharacters U+FFFE and U+FFFF become U+FFFD; their neighbours stay.
+      {"x\uFFFDy\uFFEF", "x\uFFFDy\uFFEF"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF!", "\uFFFD\uFFFD!"},
+      {"\xEF\xBF", "\xEF\xBF"},
   };
   for (const auto& [in, expected] : cases) EXPECT_EQ(escapeXml(in), expected) << in;
 }
@@ -99,10 +109,10 @@ DiagramElement element(const std::string& id, const std::string& type, const std
                        std::optional<std::string> parent = std::nullopt) {
   DiagramElement e;
   e.id = id;
-  e.type = type;
+  e.type = *elementTypeFromWord(type);
   e.name = name;
   e.parent = std::move(parent);
-  e.isBoundary = type == "boundary";
+  e.isBoundary = e.type == ElementType::Boundary;
   return e;
 }
 
@@ -114,7 +124,9 @@ void add(DiagramModel& model, DiagramElement e) {
 DiagramRelationship relationship(const std::string& from, const std::string& to,
                                  const std::string& label, const std::string& technology = "",
                                  const std::string& style = "solid") {
-  return DiagramRelationship{from, to, label, technology, style};
+  return DiagramRelationship{
+      from, to, label, technology,
+      style == "dashed" ? RelationshipStyle::Dashed : RelationshipStyle::Solid};
 }
 
 ElementMeasure measure(double w, double h, std::vector<std::string> name,

@@ -6,10 +6,6 @@ import fs from "node:fs";
 import path from "node:path";
 import { startApp, By, until } from "./support/app.mjs";
 
-// Runs once the page shows the welcome screen, tree, tab bar and editor pane together.
-const SKIP =
-  "needs the assembled page (welcome screen, tree, tab bar, editor pane)";
-
 let app;
 let ws;
 before(async () => {
@@ -31,7 +27,10 @@ const button = (label) =>
 
 async function pinFromTree(name) {
   const row = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[normalize-space(text())="${name}"]`)),
+    // The tree names a file without its extension.
+    until.elementLocated(
+      By.xpath(`//*[normalize-space(text())="${name.replace(/\.c4$/, "")}"]`),
+    ),
     5000,
   );
   await app.driver.actions().doubleClick(row).perform();
@@ -45,7 +44,7 @@ async function waitFor(check, message) {
   await app.driver.wait(async () => (await check()) === true, 5000, message);
 }
 
-test("editing: autosave, lint and per-tab undo", { skip: SKIP }, async () => {
+test("editing: autosave, lint and per-tab undo", async () => {
   const d = app.driver;
   await (
     await d.findElement(

@@ -15,10 +15,10 @@ after(async () => {
 
 test("the window shows the page and creates its portable folders", async () => {
   assert.equal(await app.driver.executeScript("return document.title"), "orvo");
-  const status = await app.driver.executeScript(
-    'return document.querySelector(".status")?.dataset.status',
+  const logo = await app.driver.executeScript(
+    "return document.querySelector('header [aria-label=\"orvo\"]') !== null",
   );
-  assert.equal(status, "ready");
+  assert.equal(logo, true);
   assert.ok(fs.statSync(path.join(app.home, "config/logs")).isDirectory());
 });
 

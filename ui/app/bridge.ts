@@ -78,6 +78,8 @@ export const appWindow = {
   toggleMaximize: () => invoke<void>('window.toggleMaximize'),
   show: () => invoke<void>('window.show'),
   destroy: () => invoke<void>('window.destroy'),
+  /** Asks the window to close as the window manager would: the page gets a close request. */
+  close: () => invoke<void>('window.close'),
   setSize: (size: PhysicalSize) => invoke<void>('window.setSize', { ...size }),
   setPosition: (position: PhysicalPosition) => invoke<void>('window.setPosition', { ...position }),
   outerSize: () => invoke<PhysicalSize>('window.outerSize'),

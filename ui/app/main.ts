@@ -2,6 +2,7 @@
 // the page that receives them.
 
 import { mount } from 'svelte';
+import { loadCore } from '../diagram/core';
 import { createStores, type WindowOps } from '../state';
 import App from './App.svelte';
 import { app, appWindow, invoke, listen } from './bridge';
@@ -14,4 +15,7 @@ const windowOps: WindowOps = {
 
 const stores = createStores({ invoke, listen }, windowOps);
 
+// The preview draws synchronously on every change, so the core is loaded before the page
+// is built; a failed load still builds it, and the preview shows why it cannot draw.
+await loadCore().catch((err: unknown) => console.error('diagram core failed to load', err));
 mount(App, { target: document.getElementById('app')!, props: { stores } });

@@ -128,6 +128,14 @@ export class WorkspaceStore {
   dismissError(): void {
     this.#core.error = null;
   }
+  /** A panel's own flow failed (Copy name, Save As, an export): the error notice shows the text. */
+  reportError(text: string): void {
+    this.#core.error = text;
+  }
+  /** Writes an export's bytes; rejects with the backend's text, which the export reports. */
+  async writeExport(path: string, data: Uint8Array): Promise<void> {
+    await this.#core.cmd.fileWriteBinary(path, Array.from(data));
+  }
   /** The git result notice's Dismiss button. */
   clearGitNotice(): void {
     this.#git.clearNotice();

@@ -1,13 +1,10 @@
-// Calls a command handler the way the dispatcher does, with a context built by the test.
+// Calls a command through the program's command table, with a context built by the test.
 #pragma once
 
-#include <algorithm>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "app/paths.h"
-#include "commands/command.h"
+#include "commands/command_table.h"
 #include "watcher/watcher_state.h"
 
 namespace orvo::testing {
@@ -17,13 +14,18 @@ struct CommandHarness {
   WatcherState watcher;
   EventEmitter emit = [](const std::string&, const Json&) {};
 
-  Json call(const std::vector<CommandSpec>& commands, const std::string& name, const Json& args) {
-    const auto found = std::find_if(commands.begin(), commands.end(),
-                                    [&](const CommandSpec& c) { return name == c.name; });
-    if (found == commands.end()) throw std::logic_error("no command " + name);
+  CommandResult result(const std::string& name, const Json& args) {
     CommandContext ctx{paths, watcher, emit};
-    return found->run(args, ctx);
+    return table.call(name, args, ctx);
   }
+  // The command's JSON result; throws CommandError with the text it rejected with.
+  Json call(const std::string& name, const Json& args) {
+    const CommandResult r = result(name, args);
+    if (!r.ok) throw CommandError(r.error);
+    return Json::parse(r.json_text());
+  }
+
+  CommandTable table = CommandTable::standard();
 };
 
 }  // namespace orvo::testing

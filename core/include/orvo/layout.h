@@ -70,6 +70,8 @@ struct LayoutError : std::runtime_error {
 
 std::vector<std::string> wrapText(std::string_view text, std::size_t maxLength);
 ElementMeasure measureElement(const DiagramElement& element);
+// Width of an edge's label box: the longer of the label and the bracketed technology.
+double labelBoxWidth(std::string_view label, std::string_view technology);
 DiagramLayout layoutDiagram(const DiagramModel& model);
 
 }  // namespace orvo

@@ -4,15 +4,59 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace orvo {
 
+// The closed sets of the model. Inside the core they are enums; their words (the DSL's
+// and the JSON's) appear only where text is read or written.
+enum class ElementType : unsigned char {
+  Person,
+  SoftwareSystem,
+  ExternalSystem,
+  Container,
+  Component,
+  Database,
+  Boundary,
+};
+enum class Direction : unsigned char { TB, LR, RL, BT };  // layers top-down, left-right, ...
+enum class RelationshipStyle : unsigned char { Solid, Dashed };
+enum class Severity : unsigned char { Error, Warning };
+
+inline constexpr std::string_view kElementTypeWords[] = {
+    "person",    "software_system", "external_system", "container",
+    "component", "database",        "boundary"};
+inline constexpr std::string_view kDirectionWords[] = {"TB", "LR", "RL", "BT"};
+
+constexpr std::string_view toString(ElementType t) {
+  return kElementTypeWords[static_cast<int>(t)];
+}
+constexpr std::string_view toString(Direction d) { return kDirectionWords[static_cast<int>(d)]; }
+constexpr std::string_view toString(RelationshipStyle s) {
+  return s == RelationshipStyle::Dashed ? "dashed" : "solid";
+}
+constexpr std::string_view toString(Severity s) {
+  return s == Severity::Error ? "error" : "warning";
+}
+
+// The element type a DSL word names (case-sensitive), if any.
+constexpr std::optional<ElementType> elementTypeFromWord(std::string_view word) {
+  for (int t = 0; t < 7; ++t)
+    if (kElementTypeWords[t] == word) return static_cast<ElementType>(t);
+  return std::nullopt;
+}
+// The direction an upper-case word names, if any.
+constexpr std::optional<Direction> directionFromWord(std::string_view word) {
+  for (int d = 0; d < 4; ++d)
+    if (kDirectionWords[d] == word) return static_cast<Direction>(d);
+  return std::nullopt;
+}
+
 struct DiagramElement {
   std::string id;
-  // person, software_system, external_system, container, component, database or boundary
-  std::string type;
+  ElementType type = ElementType::Container;
   std::string name;
   std::string technology;
   std::string description;
@@ -25,19 +69,19 @@ struct DiagramRelationship {
   std::string to;
   std::string label;
   std::string technology;
-  std::string style = "solid";  // "solid" or "dashed"
+  RelationshipStyle style = RelationshipStyle::Solid;
 };
 
 struct Diagnostic {
-  std::string severity;  // "error" or "warning"
-  int line = 0;          // 1-based
-  int column = 0;        // 1-based
+  Severity severity = Severity::Warning;
+  int line = 0;    // 1-based
+  int column = 0;  // 1-based
   std::string message;
 };
 
 struct DiagramModel {
   std::string title;
-  std::string direction = "TB";
+  Direction direction = Direction::TB;
   std::optional<std::string> scale;
   // Elements in the order each id was first defined; elementIndex maps id -> position.
   std::vector<DiagramElement> elements;

@@ -10,8 +10,19 @@
 
 namespace orvo {
 
+// How element shapes get their drop shadow. `Filter` is the document's own form (an
+// SVG filter). Rasterisers that give every filtered shape a surface of the whole
+// picture take minutes on large diagrams; `Layered` draws the same shadow as a few
+// translucent outlines of the shape under it, whose cost follows the shape's size.
+enum class ShadowStyle : unsigned char { Filter, Layered };
+
+struct SvgOptions {
+  ShadowStyle shadows = ShadowStyle::Filter;
+};
+
 std::string escapeXml(std::string_view text);
 std::string smoothEdgePath(const std::vector<Point>& points);
-std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& layout);
+std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& layout,
+                             const SvgOptions& options = {});
 
 }  // namespace orvo

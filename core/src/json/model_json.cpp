@@ -69,8 +69,8 @@ std::string modelToJson(const DiagramModel& model) {
   std::string out;
   std::size_t estimate = 128 + model.title.size();
   for (const auto& e : model.elements)
-    estimate += 110 + e.id.size() * 2 + e.type.size() + e.name.size() + e.technology.size() +
-                e.description.size();
+    estimate += 110 + e.id.size() * 2 + toString(e.type).size() + e.name.size() +
+                e.technology.size() + e.description.size();
   for (const auto& r : model.relationships)
     estimate += 70 + r.from.size() + r.to.size() + r.label.size() + r.technology.size();
   for (const auto& [id, target] : model.drilldowns) estimate += 6 + id.size() + target.size();
@@ -83,7 +83,7 @@ std::string modelToJson(const DiagramModel& model) {
   w.string(model.title);
   w.raw(",");
   w.key("direction");
-  w.string(model.direction);
+  w.string(toString(model.direction));
   w.raw(",");
   w.key("scale");
   if (model.scale)
@@ -100,7 +100,7 @@ std::string modelToJson(const DiagramModel& model) {
     w.string(e.id);
     w.raw(",");
     w.key("type");
-    w.string(e.type);
+    w.string(toString(e.type));
     w.raw(",");
     w.key("name");
     w.string(e.name);
@@ -137,7 +137,7 @@ std::string modelToJson(const DiagramModel& model) {
     w.string(r.technology);
     w.raw(",");
     w.key("style");
-    w.string(r.style);
+    w.string(toString(r.style));
     w.raw("}");
   }
 
@@ -156,7 +156,7 @@ std::string modelToJson(const DiagramModel& model) {
     w.raw(first ? "{" : ",{");
     first = false;
     w.key("severity");
-    w.string(d.severity);
+    w.string(toString(d.severity));
     w.raw(",");
     w.key("line");
     w.integer(d.line);

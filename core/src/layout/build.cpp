@@ -5,24 +5,14 @@
 #include <map>
 
 #include "layout/layout_graph.h"
-#include "text/unicode.h"
+#include "orvo/metrics.h"
 
 namespace orvo {
-
-namespace {
-
-double labelBoxWidth(const DiagramRelationship& r) {
-  const std::size_t labelChars = text::utf16_length(r.label);
-  const std::size_t techChars = r.technology.empty() ? 0 : text::utf16_length(r.technology) + 2;
-  return std::min(190.0, static_cast<double>(std::max(labelChars, techChars)) * 6.2 + 14);
-}
-
-}  // namespace
 
 DiagramLayout layoutDiagram(const DiagramModel& model) {
   DiagramLayout result;
   layout::LGraph g;
-  g.rankdir = model.direction.empty() ? "TB" : model.direction;
+  g.rankdir = model.direction;
 
   // Nodes: elements first, then boundaries, each in element order.
   std::unordered_map<std::string, int> ids;
@@ -86,8 +76,9 @@ DiagramLayout layoutDiagram(const DiagramModel& model) {
     layout::Edge& e = g.edges[it->second];
     e.source = from->second;
     e.target = to->second;
-    e.labelWidth = labelBoxWidth(r);
-    e.labelHeight = r.technology.empty() ? 18 : 30;
+    e.labelWidth = labelBoxWidth(r.label, r.technology);
+    e.labelHeight =
+        r.technology.empty() ? metrics::kLabelHeightReserved : metrics::kLabelHeightWithTech;
     LayoutEdge& out = result.edges[it->second];
     out.source = r.from;
     out.target = r.to;

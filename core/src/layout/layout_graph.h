@@ -3,10 +3,12 @@
 // self-loop nodes behind them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "orvo/layout.h"
+#include "orvo/metrics.h"
 
 namespace orvo::layout {
 
@@ -70,12 +72,12 @@ struct Edge {
 };
 
 struct LGraph {
-  std::string rankdir = "TB";
-  double nodesep = 70;
-  double ranksep = 110;
-  double edgesep = 30;
-  double marginx = 28;
-  double marginy = 28;
+  Direction rankdir = Direction::TB;
+  double nodesep = metrics::kNodeSep;
+  double ranksep = metrics::kRankSep;
+  double edgesep = metrics::kEdgeSep;
+  double marginx = metrics::kMarginX;
+  double marginy = metrics::kMarginY;
 
   std::vector<Node> nodes;
   std::vector<Edge> edges;
@@ -100,14 +102,31 @@ struct LGraph {
   }
 };
 
-// Runs all phases; throws LayoutError for graphs the engine cannot lay out.
+// The largest proper layered graph (real, dummy and border nodes) laid out.
+inline constexpr std::int64_t kMaxLayeredNodes = 200'000;
+
+// Runs all steps; throws LayoutError for graphs the engine cannot lay out.
 void runLayout(LGraph& g);
 
-// Phases, in the order runLayout calls them.
+// Steps, in the order runLayout calls them.
 void removeCycles(LGraph& g);
 void assignRanks(LGraph& g);
 void buildLayeredGraph(LGraph& g);
 void orderLayers(LGraph& g);
+void insertSelfLoops(LGraph& g);
+void turnSizesToLayers(LGraph& g);
 void assignCoordinates(LGraph& g);
+void routeEdges(LGraph& g);
+void applyDirection(LGraph& g);
+void fitClusterFrames(LGraph& g);
+void translateToMargins(LGraph& g);
+void clipEdgeEnds(LGraph& g);
+
+// Crossings between the edges of each pair of neighbouring layers, summed (the
+// accumulator tree of Barth, Jünger and Mutzel). `order` holds each node's
+// position in its layer; `succs` the proper layered graph's successors.
+std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
+                            const std::vector<std::vector<int>>& succs,
+                            const std::vector<int>& order);
 
 }  // namespace orvo::layout

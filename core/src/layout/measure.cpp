@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "orvo/layout.h"
+#include "orvo/metrics.h"
 #include "text/unicode.h"
 
 namespace orvo {
 
-namespace {
+namespace m = metrics;
 
-constexpr std::size_t kWrapWidth = 26;
+namespace {
 
 // Splits at every run of white space; a run at the very start or end yields an
 // empty word there (as JavaScript's split(/\s+/) does).
@@ -59,25 +60,38 @@ std::vector<std::string> wrapText(std::string_view text, std::size_t maxLength) 
 }
 
 ElementMeasure measureElement(const DiagramElement& element) {
-  ElementMeasure m;
-  m.nameLines = wrapText(element.name, kWrapWidth);
+  ElementMeasure r;
+  r.nameLines = wrapText(element.name, m::kWrapWidth);
   if (!element.technology.empty())
-    m.techLines = wrapText("[" + element.technology + "]", kWrapWidth);
-  if (!element.description.empty()) m.descLines = wrapText(element.description, kWrapWidth);
+    r.techLines = wrapText("[" + element.technology + "]", m::kWrapWidth);
+  if (!element.description.empty()) r.descLines = wrapText(element.description, m::kWrapWidth);
 
-  std::size_t longest = 18;
-  for (const auto* lines : {&m.nameLines, &m.techLines, &m.descLines})
+  std::size_t longest = m::kMinLineChars;
+  for (const auto* lines : {&r.nameLines, &r.techLines, &r.descLines})
     for (const auto& line : *lines) longest = std::max(longest, text::utf16_length(line));
-  m.width = std::max(200.0, std::min(260.0, static_cast<double>(longest) * 7 + 30));
+  r.width = std::max(
+      m::kBoxMinWidth,
+      std::min(m::kBoxMaxWidth, static_cast<double>(longest) * m::kCharWidth + m::kBoxTextPadding));
 
-  double h = 18 + 18 * static_cast<double>(m.nameLines.size());
-  if (!m.techLines.empty()) h += 4 + 14 * static_cast<double>(m.techLines.size());
-  if (!m.descLines.empty()) h += 6 + 14 * static_cast<double>(m.descLines.size());
-  h += 14;
-  if (element.type == "person") h += 35;
-  if (element.type == "database") h += 18;
-  m.height = std::max(70.0, h);
-  return m;
+  double h = m::kMeasureTop + m::kMeasureNameLine * static_cast<double>(r.nameLines.size());
+  if (!r.techLines.empty())
+    h += m::kMeasureTechGap + m::kMeasureTechLine * static_cast<double>(r.techLines.size());
+  if (!r.descLines.empty())
+    h += m::kMeasureDescGap + m::kMeasureDescLine * static_cast<double>(r.descLines.size());
+  h += m::kMeasureBottom;
+  if (element.type == ElementType::Person) h += m::kMeasurePersonExtra;
+  if (element.type == ElementType::Database) h += m::kMeasureDatabaseExtra;
+  r.height = std::max(m::kBoxMinHeight, h);
+  return r;
+}
+
+double labelBoxWidth(std::string_view label, std::string_view technology) {
+  const std::size_t labelChars = text::utf16_length(label);
+  const std::size_t techChars =
+      technology.empty() ? 0 : text::utf16_length(technology) + m::kLabelTechBrackets;
+  return std::min(
+      m::kLabelMaxWidth,
+      static_cast<double>(std::max(labelChars, techChars)) * m::kLabelCharWidth + m::kLabelPadding);
 }
 
 }  // namespace orvo

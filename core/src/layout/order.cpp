@@ -3,8 +3,8 @@
 // contiguous between its left and right borders), with constraints that keep
 // sibling clusters in the same relative order from layer to layer. The order
 // with the fewest crossings is kept; the search stops after four sweeps in a
-// row without improvement. Crossings are counted layer pair by layer pair with
-// the accumulator tree of Barth, Jünger and Mutzel.
+// row without improvement (eight on small graphs, where a sweep costs little and
+// the longer search finds about a seventh fewer crossings).
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -15,6 +15,12 @@
 namespace orvo::layout {
 
 namespace {
+
+// Sweeps in a row without fewer crossings before the search stops, and the graph
+// size (nodes of the proper layered graph) up to which the longer patience applies.
+constexpr int kPatience = 4;
+constexpr int kSmallGraphPatience = 8;
+constexpr int kSmallGraphNodes = 20'000;
 
 // A run of nodes in the arena of the layer being sorted, with its barycenter.
 struct Entry {
@@ -29,6 +35,15 @@ struct Entry {
   bool merged = false;
   std::vector<int> in;
   std::vector<int> out;
+};
+
+// One sorting pass over a layer: which neighbours give the barycenters, which way
+// ties break, and whether barycenters are used at all (the first pass keeps the
+// initial order).
+struct Sweep {
+  bool down = false;  // barycenters of the predecessors (else of the successors)
+  bool biasRight = false;
+  bool useBarycenters = false;
 };
 
 struct Sorted {
@@ -55,20 +70,21 @@ class Orderer {
 
   void run() {
     initOrder();
-    for (std::size_t r = 0; r < g_.layers.size(); ++r)
-      sortLayer(static_cast<int>(r), false, false, false);
+    for (std::size_t r = 0; r < g_.layers.size(); ++r) sortLayer(static_cast<int>(r), Sweep{});
     std::vector<std::vector<int>> best = g_.layers;
     alignClusterOrder();
     std::int64_t bestCC = crossCount();
     const int maxRank = static_cast<int>(g_.layers.size()) - 1;
-    for (int i = 0, lastBest = 0; lastBest < 4 && bestCC > 0; ++i, ++lastBest) {
+    const int patience = n_ <= kSmallGraphNodes ? kSmallGraphPatience : kPatience;
+    for (int i = 0, lastBest = 0; lastBest < patience && bestCC > 0; ++i, ++lastBest) {
       const bool down = i % 2 == 1;
       const bool biasRight = i % 4 >= 2;
       clearConstraints();
+      const Sweep sweep{down, biasRight, true};
       if (down) {
-        for (int r = 1; r <= maxRank; ++r) sortLayer(r, true, biasRight, true);
+        for (int r = 1; r <= maxRank; ++r) sortLayer(r, sweep);
       } else {
-        for (int r = maxRank - 1; r >= 0; --r) sortLayer(r, false, biasRight, true);
+        for (int r = maxRank - 1; r >= 0; --r) sortLayer(r, sweep);
       }
       alignClusterOrder();
       const std::int64_t cc = crossCount();
@@ -180,24 +196,23 @@ class Orderer {
     kidsOf(g_.nodes[c].parent).push_back(c);
   }
 
-  void sortLayer(int r, bool down, bool biasRight, bool useBarycenters) {
+  void sortLayer(int r, const Sweep& sweep) {
     auto& layer = g_.layers[r];
     if (layer.empty()) return;
     buildTree(layer);
     rank_ = r;
-    down_ = down;
-    biasRight_ = biasRight;
-    useBc_ = useBarycenters;
     arena_.clear();
-    const Sorted sorted = sortSubgraph(-1);
+    const Sorted sorted = sortSubgraph(-1, sweep);
     layer.assign(arena_.begin() + sorted.start, arena_.begin() + sorted.start + sorted.len);
     for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
-    if (useBarycenters) addConstraints(layer);
+    if (sweep.useBarycenters) addConstraints(layer);
   }
 
-  const std::vector<int>& neighbours(int v) const { return down_ ? g_.preds[v] : g_.succs[v]; }
+  const std::vector<int>& neighbours(int v, const Sweep& sweep) const {
+    return sweep.down ? g_.preds[v] : g_.succs[v];
+  }
 
-  Sorted sortSubgraph(int c) {
+  Sorted sortSubgraph(int c, const Sweep& sweep) {
     const std::vector<int>& movable = kidsOf(c);
     std::vector<Entry> entries(movable.size());
     for (std::size_t k = 0; k < movable.size(); ++k) {
@@ -206,7 +221,7 @@ class Orderer {
       e.i = static_cast<int>(k);
       e.node = v;
       if (g_.nodes[v].kind == NodeKind::Cluster) {
-        const Sorted sub = sortSubgraph(v);
+        const Sorted sub = sortSubgraph(v, sweep);
         e.start = sub.start;
         e.len = sub.len;
         e.bc = sub.bc;
@@ -216,8 +231,8 @@ class Orderer {
         e.start = static_cast<int>(arena_.size());
         e.len = 1;
         arena_.push_back(v);
-        if (useBc_) {
-          const auto& ns = neighbours(v);
+        if (sweep.useBarycenters) {
+          const auto& ns = neighbours(v, sweep);
           if (!ns.empty()) {
             double sum = 0;
             for (int u : ns) sum += order_[u];
@@ -228,19 +243,19 @@ class Orderer {
         }
       }
     }
-    if (useBc_) resolveConflicts(entries);
+    if (sweep.useBarycenters) resolveConflicts(entries);
     const Cluster* cl = c >= 0 ? &g_.clusters[g_.nodes[c].cluster] : nullptr;
     const int bl = cl ? cl->left[rank_ - cl->minRank] : -1;
     const int br = cl ? cl->right[rank_ - cl->minRank] : -1;
     Sorted result;
     result.start = static_cast<int>(arena_.size());
     if (cl) arena_.push_back(bl);
-    sortEntries(entries, result);
+    sortEntries(entries, sweep.biasRight, result);
     if (cl) {
       arena_.push_back(br);
-      if (useBc_ && !neighbours(bl).empty()) {
-        const double sum =
-            result.bc * result.weight + order_[neighbours(bl)[0]] + order_[neighbours(br)[0]];
+      if (sweep.useBarycenters && !neighbours(bl, sweep).empty()) {
+        const double sum = result.bc * result.weight + order_[neighbours(bl, sweep)[0]] +
+                           order_[neighbours(br, sweep)[0]];
         result.weight += 2;
         result.bc = sum / result.weight;
         result.hasBc = true;
@@ -316,12 +331,11 @@ class Orderer {
   }
 
   // Sorts by barycenter; entries without one keep their index among the rest.
-  void sortEntries(std::vector<Entry>& entries, Sorted& out) {
+  void sortEntries(std::vector<Entry>& entries, bool bias, Sorted& out) {
     std::vector<Entry*> sortable, unsortable;
     for (Entry& e : entries) (e.hasBc ? sortable : unsortable).push_back(&e);
     std::sort(unsortable.begin(), unsortable.end(),
               [](const Entry* a, const Entry* b) { return a->i > b->i; });
-    const bool bias = biasRight_;
     std::sort(sortable.begin(), sortable.end(), [bias](const Entry* a, const Entry* b) {
       if (a->bc != b->bc) return a->bc < b->bc;
       return bias ? a->i > b->i : a->i < b->i;
@@ -391,38 +405,7 @@ class Orderer {
     }
   }
 
-  std::int64_t crossCount() {
-    std::int64_t total = 0;
-    std::vector<int> southSeq, tmp, tree;
-    for (std::size_t r = 0; r + 1 < g_.layers.size(); ++r) {
-      const auto& north = g_.layers[r];
-      const auto& south = g_.layers[r + 1];
-      southSeq.clear();
-      for (int v : north) {
-        tmp.clear();
-        for (int w : g_.succs[v]) tmp.push_back(order_[w]);
-        std::sort(tmp.begin(), tmp.end());
-        southSeq.insert(southSeq.end(), tmp.begin(), tmp.end());
-      }
-      if (southSeq.size() < 2) continue;
-      std::size_t first = 1;
-      while (first < south.size()) first <<= 1;
-      tree.assign(2 * first - 1, 0);
-      --first;
-      for (int pos : southSeq) {
-        std::size_t index = pos + first;
-        ++tree[index];
-        std::int64_t weightSum = 0;
-        while (index > 0) {
-          if (index % 2) weightSum += tree[index + 1];
-          index = (index - 1) >> 1;
-          ++tree[index];
-        }
-        total += weightSum;
-      }
-    }
-    return total;
-  }
+  std::int64_t crossCount() const { return countCrossings(g_.layers, g_.succs, order_); }
 
   LGraph& g_;
   int n_;
@@ -432,9 +415,6 @@ class Orderer {
   std::vector<int> rootKids_;
   std::vector<int> arena_;
   int rank_ = 0;
-  bool down_ = false;
-  bool biasRight_ = false;
-  bool useBc_ = false;
 
   std::vector<std::vector<int>> cgOut_;
   std::vector<int> cgTouched_;

@@ -68,10 +68,7 @@ bool hasSpace(string_view s) {
   return false;
 }
 
-bool isElementType(string_view w) {
-  return w == "person" || w == "software_system" || w == "external_system" || w == "container" ||
-         w == "component" || w == "database" || w == "boundary";
-}
+bool isElementType(string_view w) { return elementTypeFromWord(w).has_value(); }
 
 // Matches `^keyword\s+` and returns the index after the white space, or npos.
 std::size_t afterKeyword(string_view s, string_view keyword) {
@@ -207,8 +204,8 @@ class Parser {
     std::string upper(word);
     for (char& c : upper)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "LR" || upper == "TB" || upper == "RL" || upper == "BT") {
-      m_.direction = std::move(upper);
+    if (const auto direction = directionFromWord(upper)) {
+      m_.direction = *direction;
     } else {
       std::string message = "unknown direction \"";
       message += word;
@@ -291,7 +288,7 @@ class Parser {
     r.to.assign(to);
     r.label.assign(f.field[0]);
     if (f.count > 1) r.technology.assign(f.field[1]);
-    r.style = hasAsyncWord(rest) ? "dashed" : "solid";
+    r.style = hasAsyncWord(rest) ? RelationshipStyle::Dashed : RelationshipStyle::Solid;
     return true;
   }
 
@@ -318,18 +315,19 @@ class Parser {
     }
     if (tail != s.size()) return false;
     const string_view type = s.substr(0, typeEnd);
-    if (!isElementType(type)) return false;
+    const std::optional<ElementType> elementType = elementTypeFromWord(type);
+    if (!elementType) return false;
 
     const string_view id = s.substr(idStart, idEnd - idStart);
     const Fields f = quotedFields(span);
     DiagramElement element;
     element.id.assign(id);
-    element.type.assign(type);
+    element.type = *elementType;
     element.name.assign(f.field[0]);
     if (f.count > 1) element.technology.assign(f.field[1]);
     if (f.count > 2) element.description.assign(f.field[2]);
     if (!stack_.empty()) element.parent = stack_.back();
-    element.isBoundary = type == "boundary";
+    element.isBoundary = *elementType == ElementType::Boundary;
 
     const auto [it, added] = m_.elementIndex.try_emplace(element.id, m_.elements.size());
     if (added) {
@@ -343,7 +341,7 @@ class Parser {
     }
 
     if (opensScope) {
-      if (type == "boundary") {
+      if (*elementType == ElementType::Boundary) {
         stack_.emplace_back(id);
       } else {
         std::string message = "'{' opens a nested scope only on 'boundary'; got '";
@@ -355,9 +353,9 @@ class Parser {
     return true;
   }
 
-  void warn(std::string message) { add("warning", std::move(message)); }
-  void error(std::string message) { add("error", std::move(message)); }
-  void add(const char* severity, std::string message) {
+  void warn(std::string message) { add(Severity::Warning, std::move(message)); }
+  void error(std::string message) { add(Severity::Error, std::move(message)); }
+  void add(Severity severity, std::string message) {
     m_.diagnostics.push_back(Diagnostic{severity, line_, column_, std::move(message)});
   }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/metrics.h"
 #include "orvo/render.h"
 #include "render/svg_writer.h"
 #include "text/unicode.h"
@@ -13,8 +14,8 @@ namespace orvo {
 namespace {
 
 using render::SvgWriter;
+namespace m = metrics;
 
-constexpr double kTitleBand = 36;
 constexpr std::string_view kEdgeColour = "#475569";
 
 struct Palette {
@@ -24,18 +25,28 @@ struct Palette {
   std::string_view stereotype;
 };
 
-const Palette& paletteFor(std::string_view type) {
+const Palette& paletteFor(ElementType type) {
   static const Palette kPerson{"#08427b", "#052e56", "#ffffff", "Person"};
   static const Palette kSoftwareSystem{"#1168bd", "#0b4884", "#ffffff", "Software System"};
   static const Palette kExternalSystem{"#8c8c8c", "#5f5f5f", "#ffffff", "External System"};
   static const Palette kContainer{"#438dd5", "#2e6295", "#ffffff", "Container"};
   static const Palette kComponent{"#85bbf0", "#5d82a8", "#0b3558", "Component"};
   static const Palette kDatabase{"#438dd5", "#2e6295", "#ffffff", "Database"};
-  if (type == "person") return kPerson;
-  if (type == "software_system") return kSoftwareSystem;
-  if (type == "external_system") return kExternalSystem;
-  if (type == "component") return kComponent;
-  if (type == "database") return kDatabase;
+  switch (type) {
+    case ElementType::Person:
+      return kPerson;
+    case ElementType::SoftwareSystem:
+      return kSoftwareSystem;
+    case ElementType::ExternalSystem:
+      return kExternalSystem;
+    case ElementType::Component:
+      return kComponent;
+    case ElementType::Database:
+      return kDatabase;
+    case ElementType::Container:
+    case ElementType::Boundary:
+      break;
+  }
   return kContainer;
 }
 
@@ -46,18 +57,50 @@ struct PairHash {
   }
 };
 
+// ` name="N%"`.
+void percentAttr(SvgWriter& w, std::string_view name, double value) {
+  w.raw(" ").raw(name).raw("=\"").number(value).raw("%\"");
+}
+
 void writeDefs(SvgWriter& w) {
-  w.raw(
-      "<defs>\n"
-      "<marker id=\"c4-arrow\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" markerWidth=\"7\" "
-      "markerHeight=\"7\" orient=\"auto-start-reverse\"><path d=\"M 0,0 L 10,5 L 0,10 Z\" "
-      "fill=\"#475569\"/></marker>\n"
-      "<filter id=\"c4-shadow\" x=\"-5%\" y=\"-5%\" width=\"110%\" height=\"115%\">"
-      "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"1.2\"/>"
-      "<feOffset dx=\"0\" dy=\"1\" result=\"o\"/>"
-      "<feComponentTransfer><feFuncA type=\"linear\" slope=\"0.22\"/></feComponentTransfer>"
-      "<feMerge><feMergeNode/><feMergeNode in=\"SourceGraphic\"/></feMerge></filter>\n"
-      "</defs>\n");
+  const double box = m::kArrowBox;
+  w.raw("<defs>\n<marker id=\"c4-arrow\" viewBox=\"0 0 ")
+      .number(box)
+      .raw(" ")
+      .number(box)
+      .raw("\"")
+      .attr("refX", m::kArrowRefX)
+      .attr("refY", box / 2)
+      .attr("markerWidth", m::kArrowSize)
+      .attr("markerHeight", m::kArrowSize)
+      .raw(" orient=\"auto-start-reverse\"><path d=\"M 0,0 L ")
+      .number(box)
+      .raw(",")
+      .number(box / 2)
+      .raw(" L 0,")
+      .number(box)
+      .raw(" Z\" fill=\"")
+      .raw(kEdgeColour)
+      .raw("\"/></marker>\n<filter id=\"c4-shadow\"");
+  percentAttr(w, "x", m::kShadowRegionX);
+  percentAttr(w, "y", m::kShadowRegionY);
+  percentAttr(w, "width", m::kShadowRegionWidth);
+  percentAttr(w, "height", m::kShadowRegionHeight);
+  w.raw("><feGaussianBlur in=\"SourceAlpha\"")
+      .attr("stdDeviation", m::kShadowBlur)
+      .raw("/><feOffset dx=\"0\"")
+      .attr("dy", m::kShadowOffsetY)
+      .raw(" result=\"o\"/><feComponentTransfer><feFuncA type=\"linear\"")
+      .attr("slope", m::kShadowOpacity)
+      .raw(
+          "/></feComponentTransfer>"
+          "<feMerge><feMergeNode/><feMergeNode in=\"SourceGraphic\"/></feMerge></filter>\n"
+          "</defs>\n");
+}
+
+// ` stroke-dasharray="dash gap"`.
+void dashAttr(SvgWriter& w, double dash, double gap) {
+  w.raw(" stroke-dasharray=\"").number(dash).raw(" ").number(gap).raw("\"");
 }
 
 void writeBoundary(SvgWriter& w, const DiagramElement& element, const LayoutNode& node) {
@@ -68,25 +111,26 @@ void writeBoundary(SvgWriter& w, const DiagramElement& element, const LayoutNode
       .attr("y", top)
       .attr("width", node.width)
       .attr("height", node.height)
-      .raw(
-          " rx=\"10\" ry=\"10\" fill=\"none\" stroke=\"#475569\" stroke-width=\"1.4\" "
-          "stroke-dasharray=\"7 5\"/>\n<text")
-      .attr("x", left + 14)
-      .attr("y", top + 22)
-      .raw(
-          " font-size=\"12\" font-weight=\"600\" fill=\"#334155\" letter-spacing=\"0.5\">"
-          "«boundary»  ")
+      .attr("rx", m::kBoundaryRadius)
+      .attr("ry", m::kBoundaryRadius)
+      .raw(" fill=\"none\" stroke=\"#475569\"")
+      .attr("stroke-width", m::kBoundaryStroke);
+  dashAttr(w, m::kBoundaryDash, m::kBoundaryDashGap);
+  w.raw("/>\n<text")
+      .attr("x", left + m::kBoundaryLabelX)
+      .attr("y", top + m::kBoundaryLabelY)
+      .attr("font-size", m::kBoundaryFontSize)
+      .raw(" font-weight=\"600\" fill=\"#334155\"")
+      .attr("letter-spacing", m::kBoundaryLetterSpacing)
+      .raw(">«boundary»  ")
       .escaped(element.name)
       .raw("</text>\n</g>\n");
 }
 
 void writeEdgeLabel(SvgWriter& w, const DiagramRelationship& rel, Point centre) {
-  const double labelChars = static_cast<double>(text::utf16_length(rel.label));
   const bool hasTech = !rel.technology.empty();
-  const double techChars =
-      hasTech ? static_cast<double>(text::utf16_length(rel.technology) + 2) : 0.0;
-  const double bw = std::fmin(190, std::fmax(labelChars, techChars) * 6.2 + 14);
-  const double bh = hasTech ? 30 : 17;
+  const double bw = labelBoxWidth(rel.label, rel.technology);
+  const double bh = hasTech ? m::kLabelHeightWithTech : m::kLabelHeightDrawn;
   const double lx = centre.x;
   const double ly = centre.y;
   w.raw("<g class=\"edge-label\">\n<rect")
@@ -94,21 +138,30 @@ void writeEdgeLabel(SvgWriter& w, const DiagramRelationship& rel, Point centre) 
       .attr("y", ly - bh / 2)
       .attr("width", bw)
       .attr("height", bh)
-      .raw(" rx=\"3\" fill=\"#ffffff\" stroke=\"#cbd5e1\" stroke-width=\"0.8\"/>\n<text")
+      .attr("rx", m::kLabelBoxRadius)
+      .raw(" fill=\"#ffffff\" stroke=\"#cbd5e1\"")
+      .attr("stroke-width", m::kLabelBoxStroke)
+      .raw("/>\n<text")
       .attr("x", lx);
   if (hasTech) {
-    w.attr("y", ly - 1)
-        .raw(" text-anchor=\"middle\" font-size=\"10\" fill=\"#334155\" font-weight=\"500\">")
+    w.attr("y", ly + m::kLabelTwoLineDy)
+        .raw(" text-anchor=\"middle\"")
+        .attr("font-size", m::kLabelFontSize)
+        .raw(" fill=\"#334155\" font-weight=\"500\">")
         .escaped(rel.label)
         .raw("</text>\n<text")
         .attr("x", lx)
-        .attr("y", ly + 11)
-        .raw(" text-anchor=\"middle\" font-size=\"9\" fill=\"#64748b\" font-style=\"italic\">[")
+        .attr("y", ly + m::kLabelTechDy)
+        .raw(" text-anchor=\"middle\"")
+        .attr("font-size", m::kLabelTechFontSize)
+        .raw(" fill=\"#64748b\" font-style=\"italic\">[")
         .escaped(rel.technology)
         .raw("]</text>\n");
   } else {
-    w.attr("y", ly + 4)
-        .raw(" text-anchor=\"middle\" font-size=\"10\" fill=\"#334155\">")
+    w.attr("y", ly + m::kLabelTextDy)
+        .raw(" text-anchor=\"middle\"")
+        .attr("font-size", m::kLabelFontSize)
+        .raw(" fill=\"#334155\">")
         .escaped(rel.label)
         .raw("</text>\n");
   }
@@ -118,18 +171,26 @@ void writeEdgeLabel(SvgWriter& w, const DiagramRelationship& rel, Point centre) 
 void writeEdge(SvgWriter& w, std::string& out, const LayoutEdge& edge,
                const DiagramRelationship* rel) {
   if (edge.points.size() < 2) return;
-  const bool dashed = rel != nullptr && rel->style == "dashed";
+  const bool dashed = rel != nullptr && rel->style == RelationshipStyle::Dashed;
   w.raw(dashed ? "<g class=\"edge edge-async\">\n<path d=\"" : "<g class=\"edge\">\n<path d=\"");
   out += smoothEdgePath(edge.points);
   w.raw("\" fill=\"none\" stroke=\"")
       .raw(kEdgeColour)
-      .raw("\" stroke-width=\"1.4\"")
-      .raw(dashed ? " stroke-dasharray=\"7 4\"" : "")
-      .raw(" marker-end=\"url(#c4-arrow)\"/>\n");
+      .raw("\"")
+      .attr("stroke-width", m::kEdgeStroke);
+  if (dashed) dashAttr(w, m::kAsyncDash, m::kAsyncDashGap);
+  w.raw(" marker-end=\"url(#c4-arrow)\"/>\n");
   if (rel != nullptr && !rel->label.empty() && edge.labelCentre) {
     writeEdgeLabel(w, *rel, *edge.labelCentre);
   }
   w.raw("</g>\n");
+}
+
+// Starts a text style with ` font-size="N`; the caller closes the quote.
+std::string& fontStyle(std::string& style, double size) {
+  style.assign(" font-size=\"");
+  render::appendNumber(style, size);
+  return style;
 }
 
 void writeTextLines(SvgWriter& w, const std::vector<std::string>& lines, double cx, double& y,
@@ -142,7 +203,7 @@ void writeTextLines(SvgWriter& w, const std::vector<std::string>& lines, double 
 }
 
 void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode& node,
-                  const ElementMeasure* measure, const std::string* drill) {
+                  const ElementMeasure* measure, const std::string* drill, ShadowStyle shadows) {
   const Palette& pal = paletteFor(element.type);
   const double width = node.width;
   const double height = node.height;
@@ -150,21 +211,47 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
   const double top = node.y - height / 2;
   const double cx = left + width / 2;
 
-  w.raw("<g class=\"node node-").escaped(element.type);
+  w.raw("<g class=\"node node-").raw(toString(element.type));
   if (drill != nullptr) w.raw(" drillable");
   w.raw("\"").attrText("data-id", element.id);
   if (drill != nullptr) w.attrText("data-drill", *drill);
   w.raw(">\n");
 
-  const auto paint = [&](std::string_view strokeWidth) {
-    w.attr("fill", pal.fill).attr("stroke", pal.stroke).attr("stroke-width", strokeWidth);
+  // Each shadowed shape: its geometry is written once into `shape` (tag and
+  // geometry attributes), then drawn with its shadow and paint.
+  std::string shape;
+  SvgWriter g(shape);
+  const auto drawShape = [&] {
+    if (shadows == ShadowStyle::Layered) {
+      w.raw("<g fill=\"#000\" stroke=\"#000\" transform=\"translate(0, ")
+          .number(m::kShadowOffsetY)
+          .raw(")\">\n")
+          .raw(shape)
+          .attr("fill-opacity", m::kShadowFillOpacity)
+          .raw(" stroke=\"none\"/>\n");
+      for (const m::ShadowRing& ring : m::kShadowRings)
+        w.raw(shape)
+            .raw(" fill=\"none\"")
+            .attr("stroke-width", 2 * ring.half)
+            .attr("stroke-opacity", ring.opacity)
+            .raw("/>\n");
+      w.raw("</g>\n");
+    }
+    w.raw(shape)
+        .attr("fill", pal.fill)
+        .attr("stroke", pal.stroke)
+        .attr("stroke-width", m::kBoxStroke);
+    if (shadows == ShadowStyle::Filter) w.raw(" filter=\"url(#c4-shadow)\"");
+    w.raw("/>\n");
+    shape.clear();
   };
-  double y = top + 18;
-  if (element.type == "database") {
-    w.raw("<path d=\"M ")
+  const double rim = m::kDatabaseRim;
+  double y = top + m::kTextTop;
+  if (element.type == ElementType::Database) {
+    g.raw("<path d=\"M ")
         .number(left)
         .raw(" ")
-        .number(top + 10)
+        .number(top + rim)
         .raw(" Q ")
         .number(left)
         .raw(" ")
@@ -180,11 +267,11 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
         .raw(" ")
         .number(left + width)
         .raw(" ")
-        .number(top + 10)
+        .number(top + rim)
         .raw(" L ")
         .number(left + width)
         .raw(" ")
-        .number(top + height - 10)
+        .number(top + height - rim)
         .raw(" Q ")
         .number(left + width)
         .raw(" ")
@@ -200,92 +287,104 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
         .raw(" ")
         .number(left)
         .raw(" ")
-        .number(top + height - 10)
+        .number(top + height - rim)
         .raw(" Z\"");
-    paint("1.4");
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n<ellipse")
+    drawShape();
+    w.raw("<ellipse")
         .attr("cx", left + width / 2)
-        .attr("cy", top + 10)
+        .attr("cy", top + rim)
         .attr("rx", width / 2)
-        .raw(" ry=\"10\" fill=\"rgba(255,255,255,0.12)\"")
+        .attr("ry", rim)
+        .raw(" fill=\"rgba(255,255,255,0.12)\"")
         .attr("stroke", pal.stroke)
-        .raw(" stroke-width=\"1.2\"/>\n");
-    y = top + 32;
-  } else if (element.type == "person") {
-    w.raw("<circle").attr("cx", left + width / 2).attr("cy", top + 18).raw(" r=\"14\"");
-    paint("1.4");
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n<rect")
+        .attr("stroke-width", m::kDatabaseRimStroke)
+        .raw("/>\n");
+    y = top + m::kDatabaseTextTop;
+  } else if (element.type == ElementType::Person) {
+    g.raw("<circle")
+        .attr("cx", left + width / 2)
+        .attr("cy", top + m::kPersonHeadCentreY)
+        .attr("r", m::kPersonHeadRadius);
+    drawShape();
+    g.raw("<rect")
         .attr("x", left)
-        .attr("y", top + 36)
+        .attr("y", top + m::kPersonBodyTop)
         .attr("width", width)
-        .attr("height", height - 36)
-        .raw(" rx=\"8\" ry=\"8\"");
-    paint("1.4");
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n");
-    y = top + 50;
+        .attr("height", height - m::kPersonBodyTop)
+        .attr("rx", m::kPersonBodyRadius)
+        .attr("ry", m::kPersonBodyRadius);
+    drawShape();
+    y = top + m::kPersonTextTop;
   } else {
-    w.raw("<rect")
+    g.raw("<rect")
         .attr("x", left)
         .attr("y", top)
         .attr("width", width)
         .attr("height", height)
-        .raw(" rx=\"6\" ry=\"6\"");
-    paint("1.4");
-    w.raw(" filter=\"url(#c4-shadow)\"/>\n");
+        .attr("rx", m::kBoxRadius)
+        .attr("ry", m::kBoxRadius);
+    drawShape();
   }
 
   w.raw("<text")
       .attr("x", cx)
       .attr("y", y)
-      .raw(" text-anchor=\"middle\" font-size=\"9.5\" font-style=\"italic\"")
+      .raw(" text-anchor=\"middle\"")
+      .attr("font-size", m::kStereotypeFontSize)
+      .raw(" font-style=\"italic\"")
       .attr("fill", pal.text)
       .raw(" fill-opacity=\"0.75\">«")
       .raw(pal.stereotype)
       .raw("»</text>\n");
-  y += 16;
+  y += m::kStereotypeStep;
   if (measure != nullptr) {
     std::string style;
     style.reserve(64);
-    style.append(" font-size=\"13\" font-weight=\"700\" fill=\"").append(pal.text).append("\">");
-    writeTextLines(w, measure->nameLines, cx, y, style, 16);
+    fontStyle(style, m::kNameFontSize).append("\" font-weight=\"700\" fill=\"");
+    style.append(pal.text).append("\">");
+    writeTextLines(w, measure->nameLines, cx, y, style, m::kNameStep);
     if (!measure->techLines.empty()) {
-      y += 2;
-      style.assign(" font-size=\"10\" fill=\"").append(pal.text).append("\" fill-opacity=\"0.9\">");
-      writeTextLines(w, measure->techLines, cx, y, style, 13);
+      y += m::kTechGap;
+      fontStyle(style, m::kTechFontSize).append("\" fill=\"");
+      style.append(pal.text).append("\" fill-opacity=\"0.9\">");
+      writeTextLines(w, measure->techLines, cx, y, style, m::kTechStep);
     }
     if (!measure->descLines.empty()) {
-      y += 4;
-      style.assign(" font-size=\"10.5\" fill=\"")
-          .append(pal.text)
-          .append("\" fill-opacity=\"0.95\">");
-      writeTextLines(w, measure->descLines, cx, y, style, 13);
+      y += m::kDescGap;
+      fontStyle(style, m::kDescFontSize).append("\" fill=\"");
+      style.append(pal.text).append("\" fill-opacity=\"0.95\">");
+      writeTextLines(w, measure->descLines, cx, y, style, m::kDescStep);
     }
   }
 
   if (drill != nullptr) {
-    const double cx2 = left + width - 13;
-    const double cy2 = top + 13;
+    const double cx2 = left + width - m::kChevronInset;
+    const double cy2 = top + m::kChevronInset;
+    const double back = m::kChevronArrowBack, half = m::kChevronArrowHalf;
     w.raw("<g class=\"drill-chevron\" pointer-events=\"none\">\n<circle")
         .attr("cx", cx2)
         .attr("cy", cy2)
-        .raw(" r=\"8\" fill=\"rgba(255,255,255,0.28)\"")
+        .attr("r", m::kChevronRadius)
+        .raw(" fill=\"rgba(255,255,255,0.28)\"")
         .attr("stroke", pal.text)
-        .raw(" stroke-width=\"1\" stroke-opacity=\"0.5\"/>\n<path d=\"M ")
-        .number(cx2 - 3)
+        .attr("stroke-width", m::kChevronStroke)
+        .raw(" stroke-opacity=\"0.5\"/>\n<path d=\"M ")
+        .number(cx2 - back)
         .raw(" ")
-        .number(cy2 - 3)
+        .number(cy2 - half)
         .raw(" L ")
-        .number(cx2 + 2)
+        .number(cx2 + m::kChevronArrowTip)
         .raw(" ")
         .number(cy2)
         .raw(" L ")
-        .number(cx2 - 3)
+        .number(cx2 - back)
         .raw(" ")
-        .number(cy2 + 3)
+        .number(cy2 + half)
         .raw("\" fill=\"none\"")
         .attr("stroke", pal.text)
+        .attr("stroke-width", m::kChevronArrowStroke)
         .raw(
-            " stroke-width=\"1.6\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
+            " stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
             "</g>\n");
   }
   w.raw("</g>\n");
@@ -318,12 +417,13 @@ std::string smoothEdgePath(const std::vector<Point>& points) {
   return out;
 }
 
-std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& layout) {
+std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& layout,
+                             const SvgOptions& options) {
   const bool usable = std::isfinite(layout.width) && layout.width > 0 &&
                       std::isfinite(layout.height) && layout.height > 0;
-  const double W = usable ? std::ceil(layout.width) : 800;
-  const double H = usable ? std::ceil(layout.height) : 600;
-  const double T = H + kTitleBand;
+  const double W = usable ? std::ceil(layout.width) : m::kFallbackWidth;
+  const double H = usable ? std::ceil(layout.height) : m::kFallbackHeight;
+  const double T = H + m::kTitleBand;
 
   std::string out;
   out.reserve(2048 + model.elements.size() * 1200 + layout.edges.size() * 700);
@@ -343,13 +443,14 @@ std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& lay
   if (!model.title.empty()) {
     w.raw("<text")
         .attr("x", W / 2)
-        .raw(
-            " y=\"22\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"700\" "
-            "fill=\"#737373\">")
+        .attr("y", m::kTitleBaseline)
+        .raw(" text-anchor=\"middle\"")
+        .attr("font-size", m::kTitleFontSize)
+        .raw(" font-weight=\"700\" fill=\"#737373\">")
         .escaped(model.title)
         .raw("</text>\n");
   }
-  w.raw("<g transform=\"translate(0, 36)\">\n");
+  w.raw("<g transform=\"translate(0, ").number(m::kTitleBand).raw(")\">\n");
 
   for (const auto& element : model.elements) {
     if (!element.isBoundary) continue;
@@ -380,7 +481,7 @@ std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& lay
     const auto measure = layout.measures.find(element.id);
     const auto drill = drills.find(element.id);
     writeElement(w, element, *node, measure == layout.measures.end() ? nullptr : &measure->second,
-                 drill == drills.end() ? nullptr : drill->second);
+                 drill == drills.end() ? nullptr : drill->second, options.shadows);
   }
 
   w.raw("</g>\n</svg>\n");

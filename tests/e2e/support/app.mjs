@@ -45,13 +45,15 @@ async function waitForPort(port, deadline) {
 /**
  * Copies build/orvo into a fresh folder (it keeps config/ next to itself), starts it
  * under WebKitWebDriver and waits for the page to boot. `env` adds variables for the app,
- * `args` arguments after --automation on its command line.
+ * `args` arguments after --automation on its command line; `prepare(home)` runs before the
+ * start (for example to write config/state.json).
  */
-export async function startApp({ env = {}, args = [] } = {}) {
+export async function startApp({ env = {}, args = [], prepare } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-e2e-"));
   const binary = path.join(home, "orvo");
   fs.copyFileSync(path.join(root, "build/orvo"), binary);
   fs.chmodSync(binary, 0o755);
+  await prepare?.(home);
 
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {

@@ -7,7 +7,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { loadCore } from '../../diagram/core';
 import { at, harness, openWorkspace, settle, type Harness } from '../../state/testing/harness';
 import EditorPane from './EditorPane.svelte';
-import StoresHost from './testing/StoresHost.svelte';
+import { renderWithStores } from '../testing/render';
 
 const A = at('a.c4');
 const B = at('b.c4');
@@ -29,7 +29,7 @@ afterEach(() => {
 async function pane(): Promise<Harness> {
   const h = harness(FILES);
   await openWorkspace(h, 'a.c4', 'b.c4');
-  render(StoresHost, { stores: h, component: EditorPane });
+  renderWithStores(EditorPane, h);
   flushSync();
   return h;
 }

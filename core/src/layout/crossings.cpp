@@ -1,0 +1,46 @@
+// Counting crossings between two neighbouring layers with the accumulator tree of
+// Barth, Jünger and Mutzel: the edges, sorted by their north end and then by their
+// south end, are entered one by one into a tree over the south positions; each
+// edge crosses the ones already entered that end further right. O(E log V).
+#include <algorithm>
+
+#include "layout/layout_graph.h"
+
+namespace orvo::layout {
+
+std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
+                            const std::vector<std::vector<int>>& succs,
+                            const std::vector<int>& order) {
+  std::int64_t total = 0;
+  std::vector<int> southSeq, tmp, tree;
+  for (std::size_t r = 0; r + 1 < layers.size(); ++r) {
+    const auto& north = layers[r];
+    const auto& south = layers[r + 1];
+    southSeq.clear();
+    for (int v : north) {
+      tmp.clear();
+      for (int w : succs[v]) tmp.push_back(order[w]);
+      std::sort(tmp.begin(), tmp.end());
+      southSeq.insert(southSeq.end(), tmp.begin(), tmp.end());
+    }
+    if (southSeq.size() < 2) continue;
+    std::size_t first = 1;
+    while (first < south.size()) first <<= 1;
+    tree.assign(2 * first - 1, 0);
+    --first;
+    for (int pos : southSeq) {
+      std::size_t index = pos + first;
+      ++tree[index];
+      std::int64_t weightSum = 0;
+      while (index > 0) {
+        if (index % 2) weightSum += tree[index + 1];
+        index = (index - 1) >> 1;
+        ++tree[index];
+      }
+      total += weightSum;
+    }
+  }
+  return total;
+}
+
+}  // namespace orvo::layout

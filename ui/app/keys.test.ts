@@ -1,0 +1,100 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { harness, openWorkspace, ROOT, type Harness } from '../state/testing/harness';
+import { globalKeyAction, handleGlobalKey, type KeyPress } from './keys';
+
+beforeEach(() => void vi.useFakeTimers());
+afterEach(() => void vi.useRealTimers());
+
+const press = (spec: string): KeyPress => {
+  const parts = spec.split('+');
+  const key = parts.pop()!;
+  return {
+    key: key === 'Esc' ? 'Escape' : key,
+    ctrlKey: parts.includes('Ctrl'),
+    metaKey: parts.includes('Meta'),
+    shiftKey: parts.includes('Shift'),
+  };
+};
+
+type Setup = 'none' | 'folder' | 'document' | 'diff' | 'single-with-history' | 'single-no-history';
+
+async function setup(kind: Setup): Promise<Harness> {
+  const h = harness({ 'a.c4': 'title A\n', 'b.c4': 'title B\n' });
+  h.backend.repoRoot = ROOT;
+  if (kind === 'none') return h;
+  await openWorkspace(h, ...(kind === 'folder' ? [] : ['a.c4']));
+  if (kind === 'diff') await h.workspace.openDiff(`${ROOT}/a.c4`, 'a');
+  if (kind.startsWith('single')) {
+    await h.workspace.enableSingleTabMode();
+    if (kind === 'single-with-history') await h.workspace.drilldown(`${ROOT}/b.c4`, 'b');
+  }
+  return h;
+}
+
+describe('globalKeyAction', () => {
+  test.each<[string, Setup, string | null]>([
+    ['Ctrl+s', 'document', 'save'],
+    ['Meta+s', 'document', 'save'],
+    ['Ctrl+S', 'document', 'save'],
+    ['Ctrl+Shift+S', 'document', 'save'],
+    ['s', 'document', null],
+    ['Ctrl+s', 'diff', null],
+    ['Ctrl+s', 'folder', null],
+    ['Ctrl+Shift+F', 'folder', 'search'],
+    ['Meta+Shift+f', 'folder', 'search'],
+    ['Ctrl+f', 'folder', null],
+    ['Ctrl+Shift+F', 'none', null],
+    ['Esc', 'single-with-history', 'drill-up'],
+    ['Esc', 'single-no-history', null],
+    ['Esc', 'document', null],
+    ['Ctrl+z', 'document', null],
+  ])('%s with %s → %s', async (keys, kind, action) => {
+    const h = await setup(kind);
+    expect(globalKeyAction(press(keys), h)).toBe(action);
+  });
+});
+
+function event(keys: string) {
+  return {
+    ...press(keys),
+    preventDefault: vi.fn(),
+    stopPropagation: vi.fn(),
+  };
+}
+
+test('Ctrl+S writes the active document at once, and the key goes no further', async () => {
+  const h = await setup('document');
+  h.workspace.updateSource(`${ROOT}/a.c4`, 'title Edited\n');
+  const e = event('Ctrl+s');
+  expect(handleGlobalKey(e, h)).toBe(true);
+  await vi.advanceTimersByTimeAsync(0);
+  expect(h.backend.read(`${ROOT}/a.c4`)).toBe('title Edited\n');
+  expect([e.preventDefault, e.stopPropagation].map((f) => f.mock.calls.length)).toEqual([1, 1]);
+});
+
+test('Ctrl+S on a diff tab is left alone', async () => {
+  const h = await setup('diff');
+  const e = event('Ctrl+s');
+  expect(handleGlobalKey(e, h)).toBe(false);
+  expect(e.preventDefault).not.toHaveBeenCalled();
+});
+
+test('Ctrl+Shift+F opens the search panel and keeps it open', async () => {
+  const h = await setup('folder');
+  handleGlobalKey(event('Ctrl+Shift+F'), h);
+  expect(h.search.active).toBe(true);
+  handleGlobalKey(event('Ctrl+Shift+F'), h);
+  expect(h.search.active).toBe(true);
+});
+
+test('Esc in single-tab mode goes back once per drilldown, then does nothing', async () => {
+  const h = await setup('single-with-history');
+  await h.workspace.drilldown(`${ROOT}/a.c4`, 'a');
+  expect(h.workspace.active?.history).toHaveLength(2);
+  for (let i = 0; i < 2; i++) {
+    expect(handleGlobalKey(event('Esc'), h)).toBe(true);
+    await vi.advanceTimersByTimeAsync(0);
+  }
+  expect(h.workspace.activeTabPath).toBe(`${ROOT}/a.c4`);
+  expect(handleGlobalKey(event('Esc'), h)).toBe(false);
+});

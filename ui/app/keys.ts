@@ -1,0 +1,71 @@
+// The window's own shortcuts: save, search, drill up. They see a key after the focused
+// element did; a component that handles a key itself stops it before it gets here.
+
+import type { Stores } from '../state/stores';
+import { isDiffTab } from '../state/tab';
+
+export type GlobalKeyAction = 'save' | 'search' | 'drill-up';
+
+/** The parts of a key event the shortcuts look at. */
+export interface KeyPress {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+}
+
+type KeyStores = Pick<Stores, 'workspace' | 'search'>;
+
+/**
+ * What a key press does, or null to leave it alone. Each shortcut is tested in turn; a key
+ * that matches a shortcut whose condition does not hold is left alone without testing the
+ * later ones. The letter's case does not matter and Shift does not stop a save.
+ */
+export function globalKeyAction(e: KeyPress, stores: KeyStores): GlobalKeyAction | null {
+  const ws = stores.workspace;
+  const mod = e.ctrlKey || e.metaKey;
+  const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
+  if (mod && letter === 's') {
+    const tab = ws.active;
+    return tab && !isDiffTab(tab) ? 'save' : null;
+  }
+  if (mod && e.shiftKey && letter === 'f') {
+    return ws.folder ? 'search' : null;
+  }
+  if (e.key === 'Escape') {
+    const tab = ws.active;
+    return ws.singleTabMode && tab && tab.history.length > 0 ? 'drill-up' : null;
+  }
+  return null;
+}
+
+/** Handles one key press; returns whether it was taken. */
+export function handleGlobalKey(
+  e: KeyPress & Pick<KeyboardEvent, 'preventDefault' | 'stopPropagation'>,
+  stores: KeyStores,
+): boolean {
+  const action = globalKeyAction(e, stores);
+  if (action === null) return false;
+  e.preventDefault();
+  e.stopPropagation();
+  switch (action) {
+    case 'save':
+      void stores.workspace.saveActive();
+      break;
+    case 'search':
+      // The shortcut only opens the panel; the header's button closes it.
+      if (!stores.search.active) stores.search.toggle();
+      break;
+    case 'drill-up':
+      void stores.workspace.drillUp();
+      break;
+  }
+  return true;
+}
+
+/** Installs the shortcuts on the window; returns the function that removes them. */
+export function installGlobalKeys(stores: KeyStores, target: Window = window): () => void {
+  const listener = (e: KeyboardEvent) => void handleGlobalKey(e, stores);
+  target.addEventListener('keydown', listener);
+  return () => target.removeEventListener('keydown', listener);
+}

@@ -1,0 +1,123 @@
+// The sidebar's flows that ask the user first or go through the platform: revert, close
+// workspace, delete, Save As, Copy name, open workspace. Each reports its failures through
+// the workspace's `error`, like every other operation of the window.
+
+import { failureText } from '../../state/backend';
+import type { Stores } from '../../state/stores';
+import { isDiffTab } from '../../state/tab';
+import type { SidebarPlatform } from './platform';
+
+export const C4_FILTER = { name: 'C4 diagram', extensions: ['c4'] };
+
+export async function confirmRevert(stores: Stores): Promise<void> {
+  const ws = stores.workspace;
+  const tab = ws.active;
+  if (!tab || isDiffTab(tab) || !ws.canRevertActive() || ws.gitInProgress !== null) return;
+  const ok = await stores.prompts.prompt({
+    title: 'Revert file',
+    message: `Discard all local changes to "${tab.name}" and restore from git HEAD?`,
+    okLabel: 'Revert',
+    cancelLabel: 'Cancel',
+    kind: 'danger',
+  });
+  if (ok) await ws.revertActive();
+}
+
+export async function confirmCloseWorkspace(stores: Stores): Promise<void> {
+  const ok = await stores.prompts.prompt({
+    title: 'Close workspace',
+    message: 'Close current workspace and all open tabs?',
+    okLabel: 'Close',
+    cancelLabel: 'Cancel',
+    kind: 'warning',
+  });
+  if (ok) await stores.workspace.closeWorkspace();
+}
+
+export async function openWorkspace(stores: Stores, platform: SidebarPlatform): Promise<void> {
+  let path: string | null;
+  try {
+    path = await platform.pickFolder();
+  } catch (e) {
+    stores.workspace.reportError(failureText(e));
+    return;
+  }
+  if (path) await stores.workspace.openFolder(path);
+}
+
+export type DeleteSubject = { kind: 'file' | 'folder'; name: string; path: string };
+
+export function deleteMessage(subject: DeleteSubject): string {
+  const what =
+    subject.kind === 'file'
+      ? `file "${subject.name}"`
+      : `folder "${subject.name}" and ALL its contents`;
+  return `Delete ${what}? This cannot be undone.`;
+}
+
+export async function confirmDelete(stores: Stores, subject: DeleteSubject): Promise<void> {
+  const ok = await stores.prompts.prompt({
+    title: 'Delete',
+    message: deleteMessage(subject),
+    okLabel: 'Delete',
+    cancelLabel: 'Cancel',
+    kind: 'danger',
+  });
+  if (ok) await stores.workspace.deletePath(subject.path);
+}
+
+export async function copyName(
+  stores: Stores,
+  platform: SidebarPlatform,
+  name: string,
+): Promise<void> {
+  try {
+    await platform.writeClipboard(name + '.c4');
+  } catch (e) {
+    stores.workspace.reportError('Copy failed: ' + failureText(e));
+  }
+}
+
+/**
+ * Writes a copy of the file where the user picks, asking again while the pick lies outside
+ * the workspace. The copy takes the open buffer, unsaved edits included.
+ */
+export async function saveAs(
+  stores: Stores,
+  platform: SidebarPlatform,
+  path: string,
+): Promise<void> {
+  const ws = stores.workspace;
+  const tab = ws.tabs.find((t) => t.path === path && !isDiffTab(t));
+  let content: string;
+  if (tab) content = tab.source;
+  else {
+    try {
+      content = await platform.readFile(path);
+    } catch (e) {
+      ws.reportError('Save As: ' + failureText(e));
+      return;
+    }
+  }
+  const ask = () =>
+    platform.saveFile({ title: 'Save As', defaultPath: path, filters: [C4_FILTER] });
+  let target: string | null;
+  try {
+    target = await ask();
+    while (target && !ws.isInsideWorkspace(target)) {
+      const again = await stores.prompts.prompt({
+        title: 'Save As',
+        message: `"${target}" is outside the workspace.\n\nPick a path inside the workspace, or cancel.`,
+        okLabel: 'Pick again',
+        cancelLabel: 'Cancel',
+        kind: 'warning',
+      });
+      if (!again) return;
+      target = await ask();
+    }
+  } catch (e) {
+    ws.reportError('Save As: ' + failureText(e));
+    return;
+  }
+  if (target) await ws.saveAsCopy(target, content);
+}

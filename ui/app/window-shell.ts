@@ -1,0 +1,37 @@
+// What the window chrome needs from the window shell: the title bar's window buttons and
+// the welcome screen's folder picker. The page uses the real shell; component tests
+// provide their own through `provideWindowShell`.
+
+import { getContext, setContext } from 'svelte';
+import { appWindow, dialogs } from './bridge';
+
+export interface WindowShell {
+  isMaximized(): Promise<boolean>;
+  /** Calls back after every resize of the window; resolves with the function that stops it. */
+  onResized(cb: () => void): Promise<() => void>;
+  minimize(): Promise<void>;
+  toggleMaximize(): Promise<void>;
+  /** Asks the window to close, as the window manager's close does: the page saves first. */
+  requestClose(): Promise<void>;
+  /** The native folder picker; resolves with the chosen folder or null. */
+  pickFolder(): Promise<string | null>;
+}
+
+export const nativeWindowShell: WindowShell = {
+  isMaximized: () => appWindow.isMaximized(),
+  onResized: (cb) => appWindow.onResized(() => cb()),
+  minimize: () => appWindow.minimize(),
+  toggleMaximize: () => appWindow.toggleMaximize(),
+  requestClose: () => appWindow.close(),
+  pickFolder: () => dialogs.pickFolder(),
+};
+
+const shellKey = Symbol('orvo.window-shell');
+
+export function provideWindowShell(shell: WindowShell): void {
+  setContext(shellKey, shell);
+}
+
+export function useWindowShell(): WindowShell {
+  return getContext<WindowShell | undefined>(shellKey) ?? nativeWindowShell;
+}

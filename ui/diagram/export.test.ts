@@ -1,0 +1,208 @@
+import { deflateSync, inflateSync } from 'node:zlib';
+import { describe, expect, it } from 'vitest';
+import {
+  exportDiagram,
+  exportSize,
+  MAX_CANVAS_AREA,
+  MAX_CANVAS_SIDE,
+  pdfWithImage,
+  rasterPlan,
+  saveOptions,
+  substituteThemeVariables,
+  type ExportFormat,
+  type ExportHost,
+  type SaveFileOptions,
+} from './export';
+
+describe('exportSize', () => {
+  it.each([
+    ['<svg viewBox="0 0 800 636">', 800, 636],
+    ['<svg viewBox="0 0 300.5 1000">', 300.5, 1000],
+    ['<svg viewBox="0 0 1.2.3 5">', 800, 600],
+    ['<svg width="10" height="10">', 800, 600],
+  ])('%s → %f × %f', (svg, width, height) => {
+    expect(exportSize(svg)).toEqual({ width, height });
+  });
+});
+
+describe('rasterPlan: 2 px per unit, or the largest scale the canvas allows', () => {
+  it.each([
+    // units, pixels, scale used
+    [[800, 636], [1600, 1272], 2],
+    [[300.5, 1000], [601, 2000], 2],
+    [[0.2, 0.2], [1, 1], 2],
+    [[8192, 8192], [16384, 16384], 2], // exactly at the limit
+    [[8193, 100], [16384, 199], 16384 / 8193], // one unit too wide
+    [[70658, 11300], [16384, 2620], 16384 / 70658], // the 500-element model
+    [[100, 40000], [40, 16384], 16384 / 40000],
+    [[1e6, 1], [16384, 1], 16384 / 1e6], // a thin strip keeps a row of pixels
+    [[29295, 8648], [16384, 4836], 16384 / 29295], // the 200-element model
+  ])('%o units → %o px', ([w, h], [pw, ph], scale) => {
+    const plan = rasterPlan({ width: w!, height: h! }, 2);
+    expect([plan.width, plan.height]).toEqual([pw, ph]);
+    expect(plan.scale).toBeCloseTo(scale, 12);
+  });
+
+  it('never exceeds a side or the area, and keeps the aspect ratio within a pixel', () => {
+    for (const [w, h] of [
+      [12345.6, 9876.5],
+      [9000, 9000],
+      [33333, 7],
+      [16384, 16384],
+      [20000.3, 19999.9],
+    ] as const) {
+      const plan = rasterPlan({ width: w, height: h }, 2);
+      expect(plan.width).toBeLessThanOrEqual(MAX_CANVAS_SIDE);
+      expect(plan.height).toBeLessThanOrEqual(MAX_CANVAS_SIDE);
+      expect(plan.width * plan.height).toBeLessThanOrEqual(MAX_CANVAS_AREA);
+      expect(Math.abs(plan.height - (plan.width * h) / w)).toBeLessThanOrEqual(1);
+    }
+  });
+});
+
+describe('substituteThemeVariables', () => {
+  const theme: Record<string, string> = { '--color-bg': ' #ddd ', '--color-fg': '#1f1f1f' };
+  const lookup = (name: string) => theme[name] ?? '';
+  it.each([
+    ['fill="var(--color-bg)"', 'fill="#ddd"'],
+    ['fill="var( --color-fg , red )"', 'fill="#1f1f1f"'],
+    ['fill="var(--color-none, #abc )"', 'fill="#abc"'],
+    ['fill="var(--color-none)"', 'fill=""'],
+    ['a var(--color-bg) b var(--color-fg) c', 'a #ddd b #1f1f1f c'],
+    ['fill="#475569"', 'fill="#475569"'],
+  ])('%s → %s', (svg, expected) => {
+    expect(substituteThemeVariables(svg, lookup)).toBe(expected);
+  });
+});
+
+describe('pdfWithImage', () => {
+  // Two pixels, red and blue.
+  const pixels = Uint8Array.from([255, 0, 0, 0, 0, 255]);
+  const image = { width: 2, height: 1, data: new Uint8Array(deflateSync(pixels)) };
+
+  it.each([
+    // page size in points, MediaBox, UserUnit
+    [800, 636, [800, 636], 1],
+    [300.5, 1000, [300.5, 1000], 1],
+    [500, 500, [500, 500], 1],
+    [70658, 11300, [14400, (11300 * 14400) / 70658], 70658 / 14400],
+    [1000, 28800, [500, 14400], 2],
+  ])('a %f × %f pt page', async (width, height, box, userUnit) => {
+    const text = new TextDecoder('latin1').decode(await pdfWithImage(image, { width, height }));
+    const boxes = [...text.matchAll(/\/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]/g)];
+    expect(boxes).toHaveLength(1);
+    const [w, h] = [Number(boxes[0]![1]), Number(boxes[0]![2])];
+    expect(w).toBeCloseTo(box[0]!, 3);
+    expect(h).toBeCloseTo(box[1]!, 3);
+    const unit = /\/UserUnit ([\d.]+)/.exec(text);
+    expect(unit ? Number(unit[1]) : 1).toBeCloseTo(userUnit, 9);
+    // The size in points is what was asked for, in either orientation.
+    expect(w * (unit ? Number(unit[1]) : 1)).toBeCloseTo(width, 2);
+    expect(h * (unit ? Number(unit[1]) : 1)).toBeCloseTo(height, 2);
+    expect(text.match(/\/Type \/Page\b/g)).toHaveLength(1);
+
+    // The pixels are embedded as they are and fill the page from its corner.
+    expect(text).toMatch(/\/Subtype \/Image\s*\/Width 2\s*\/Height 1\s*\/ColorSpace \/DeviceRGB/);
+    const streams = [...text.matchAll(/stream\r?\n([\s\S]*?)\r?\nendstream/g)].map((m) =>
+      inflateSync(Buffer.from(m[1]!, 'latin1')),
+    );
+    expect(streams.some((b) => b.equals(Buffer.from(pixels)))).toBe(true);
+    const content = streams.map((b) => b.toString('latin1')).join('\n');
+    const placed = /([\d.]+) 0 0 ([\d.]+) (-?[\d.]+) (-?[\d.]+) cm\s*\/I0 Do/.exec(content);
+    expect(
+      placed
+        ?.slice(1)
+        .map(Number)
+        .map((n) => Math.round(n * 1000) / 1000),
+    ).toEqual([w, h, 0, 0].map((n) => Math.round(n * 1000) / 1000));
+  });
+});
+
+/** A host that records what the export does, in order. */
+function recordingHost(answer: string | null | Error, writeFails?: string) {
+  const log: string[] = [];
+  const dialogs: SaveFileOptions[] = [];
+  const host: ExportHost = {
+    saveFile: async (options) => {
+      dialogs.push(options);
+      log.push('dialog');
+      if (answer instanceof Error) throw answer;
+      return answer;
+    },
+    writeBinary: async (path, data) => {
+      log.push(`write ${path} ${data.length}`);
+      if (writeFails) throw writeFails;
+    },
+    reportError: (text) => void log.push(`error ${text}`),
+    setExporting: (on) => void log.push(on ? 'exporting' : 'done'),
+  };
+  return { host, log, dialogs };
+}
+
+describe('exportDiagram', () => {
+  const svg = '<svg viewBox="0 0 800 636"></svg>';
+  const bytes = async (format: ExportFormat) => new Uint8Array(format === 'png' ? 3 : 5);
+
+  it.each([
+    ['png', 'Export PNG', 'api.png', 'PNG'],
+    ['pdf', 'Export PDF', 'api.pdf', 'PDF'],
+  ] as const)(
+    '%s: asks with title %s and default %s, writes the bytes',
+    async (format, title, name, filter) => {
+      const { host, log, dialogs } = recordingHost('/out/x.' + format);
+      await exportDiagram(format, svg, 'api', host, bytes);
+      expect(dialogs).toEqual([
+        { title, defaultPath: name, filters: [{ name: filter, extensions: [format] }] },
+      ]);
+      expect(saveOptions(format, 'api')).toEqual(dialogs[0]);
+      expect(log).toEqual([
+        'dialog',
+        'exporting',
+        `write /out/x.${format} ${format === 'png' ? 3 : 5}`,
+        'done',
+      ]);
+    },
+  );
+
+  it.each([
+    ['cancelled dialog', null, undefined, undefined, ['dialog']],
+    ['failed render', '/x.png', undefined, null, []],
+    [
+      'failed write',
+      '/x.png',
+      'io error writing /x.png: Permission denied',
+      undefined,
+      [
+        'dialog',
+        'exporting',
+        'write /x.png 3',
+        'error Export failed: io error writing /x.png: Permission denied',
+        'done',
+      ],
+    ],
+    [
+      'failing dialog',
+      new Error('dialog unavailable'),
+      undefined,
+      undefined,
+      ['dialog', 'error Export failed: dialog unavailable'],
+    ],
+  ])('%s', async (_name, answer, writeFails, drawing, expected) => {
+    const { host, log } = recordingHost(answer, writeFails);
+    await exportDiagram('png', drawing === null ? null : svg, 'api', host, bytes);
+    expect(log).toEqual(expected);
+  });
+
+  it('reports a failure to make the bytes and writes nothing', async () => {
+    const { host, log } = recordingHost('/x.png');
+    await exportDiagram('png', svg, 'api', host, async () => {
+      throw new Error('Canvas toBlob returned null');
+    });
+    expect(log).toEqual([
+      'dialog',
+      'exporting',
+      'error Export failed: Canvas toBlob returned null',
+      'done',
+    ]);
+  });
+});

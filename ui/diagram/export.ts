@@ -1,0 +1,292 @@
+// PNG and PDF export of the diagram shown. The PNG is the SVG drawn through a canvas at
+// 2 px per unit over the theme's root background; the PDF is one page of W × H points
+// holding those same pixels. The user picks the file in the native save dialog; the
+// backend writes it.
+
+import { failureText } from '../state/backend';
+import type { Size } from './viewport';
+
+export type ExportFormat = 'png' | 'pdf';
+
+export const EXPORT_PIXELS_PER_UNIT = 2;
+
+/** The largest canvas the web view draws and encodes: each side, and the area. */
+export const MAX_CANVAS_SIDE = 16384;
+export const MAX_CANVAS_AREA = 16384 * 16384;
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface SaveFileOptions {
+  title: string;
+  defaultPath: string;
+  filters: FileFilter[];
+}
+
+/** The native save dialog: resolves with the chosen path, or null when cancelled. */
+export type SaveFileDialog = (options: SaveFileOptions) => Promise<string | null>;
+
+/** What an export needs from the window around it. */
+export interface ExportHost {
+  saveFile: SaveFileDialog;
+  /** Writes the bytes to the path (the backend's `file_write_binary`); rejects with its text. */
+  writeBinary(path: string, data: Uint8Array): Promise<void>;
+  /** Shows a failure in the window's error notice. */
+  reportError(text: string): void;
+  /** Set while the bytes are made and written; the Export button is disabled meanwhile. */
+  setExporting(on: boolean): void;
+}
+
+export type BytesMaker = (format: ExportFormat, svg: string) => Promise<Uint8Array>;
+
+export function saveOptions(format: ExportFormat, tabName: string): SaveFileOptions {
+  const upper = format.toUpperCase();
+  return {
+    title: `Export ${upper}`,
+    defaultPath: `${tabName}.${format}`,
+    filters: [{ name: upper, extensions: [format] }],
+  };
+}
+
+/**
+ * Exports the drawing `svg` (null when the render failed: nothing to export) of the tab
+ * named `tabName`. Never rejects: failures go to `host.reportError`.
+ */
+export async function exportDiagram(
+  format: ExportFormat,
+  svg: string | null,
+  tabName: string,
+  host: ExportHost,
+  makeBytes: BytesMaker = diagramBytes,
+): Promise<void> {
+  if (svg === null) return;
+  let path: string | null;
+  try {
+    path = await host.saveFile(saveOptions(format, tabName));
+  } catch (e) {
+    host.reportError('Export failed: ' + failureText(e));
+    return;
+  }
+  if (path === null || path === '') return;
+  host.setExporting(true);
+  try {
+    const bytes = await makeBytes(format, svg);
+    await host.writeBinary(path, bytes);
+  } catch (e) {
+    host.reportError('Export failed: ' + failureText(e));
+  } finally {
+    host.setExporting(false);
+  }
+}
+
+export function diagramBytes(format: ExportFormat, svg: string): Promise<Uint8Array> {
+  return format === 'png' ? rasterizeSvgToPng(svg, EXPORT_PIXELS_PER_UNIT) : svgToPdf(svg);
+}
+
+const EXPORT_VIEW_BOX = /viewBox="0 0 ([\d.]+) ([\d.]+)"/;
+
+/** The drawing's size in units (SVG units, PDF points); 800 × 600 when unreadable. */
+export function exportSize(svg: string): Size {
+  const match = EXPORT_VIEW_BOX.exec(svg);
+  const width = match ? Number(match[1]) : NaN;
+  const height = match ? Number(match[2]) : NaN;
+  if (!Number.isFinite(width) || !Number.isFinite(height)) return { width: 800, height: 600 };
+  return { width, height };
+}
+
+export interface RasterPlan {
+  /** Pixels per unit actually used. */
+  scale: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * The pixel size of a drawing of `size` units at `scale` px per unit. A drawing too large
+ * for the canvas at that scale is drawn at the largest scale that fits instead, so it still
+ * exports, only less sharp.
+ */
+export function rasterPlan(size: Size, scale: number): RasterPlan {
+  const fitting = Math.min(
+    scale,
+    MAX_CANVAS_SIDE / size.width,
+    MAX_CANVAS_SIDE / size.height,
+    Math.sqrt(MAX_CANVAS_AREA / (size.width * size.height)),
+  );
+  if (fitting >= scale) {
+    return {
+      scale,
+      width: Math.max(1, Math.round(size.width * scale)),
+      height: Math.max(1, Math.round(size.height * scale)),
+    };
+  }
+  // Rounding down keeps both sides and the area within the limits; the tolerance keeps a
+  // side that reaches the limit exactly from losing a pixel to floating-point error.
+  return {
+    scale: fitting,
+    width: Math.max(1, Math.floor(size.width * fitting + 1e-6)),
+    height: Math.max(1, Math.floor(size.height * fitting + 1e-6)),
+  };
+}
+
+/** The value of a theme variable as defined at the document root, trimmed. */
+function rootVariable(name: string): string {
+  return getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+}
+
+const VARIABLE_REFERENCE = /var\(\s*(--[a-zA-Z0-9-_]+)\s*(?:,\s*([^)]*))?\)/g;
+
+/** Resolves `var(--name)` and `var(--name, fallback)` against the root's theme variables. */
+export function substituteThemeVariables(
+  svg: string,
+  lookup: (name: string) => string = rootVariable,
+): string {
+  return svg.replace(VARIABLE_REFERENCE, (_all, name: string, fallback: string | undefined) => {
+    const value = lookup(name).trim();
+    return value !== '' ? value : (fallback?.trim() ?? '');
+  });
+}
+
+function loadSvgImage(svg: string): Promise<HTMLImageElement> {
+  return new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onload = () => resolve(image);
+    image.onerror = () =>
+      reject(new Error('SVG image load failed: the web view could not decode the SVG markup'));
+    image.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(svg);
+  });
+}
+
+function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    canvas.toBlob((blob) => {
+      if (blob === null) {
+        reject(new Error('Canvas toBlob returned null'));
+        return;
+      }
+      blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
+    }, 'image/png');
+  });
+}
+
+/** Draws the SVG into a canvas at `scale` px per unit (less when too large) over the root background. */
+async function drawSvg(svg: string, scale: number): Promise<HTMLCanvasElement> {
+  const image = await loadSvgImage(substituteThemeVariables(svg));
+  const plan = rasterPlan(exportSize(svg), scale);
+  const canvas = document.createElement('canvas');
+  canvas.width = plan.width;
+  canvas.height = plan.height;
+  const context = canvas.getContext('2d');
+  if (context === null) throw new Error('Canvas 2D context unavailable');
+  context.fillStyle = rootVariable('--color-bg') || '#ffffff';
+  context.fillRect(0, 0, plan.width, plan.height);
+  context.drawImage(image, 0, 0, plan.width, plan.height);
+  return canvas;
+}
+
+export async function rasterizeSvgToPng(svg: string, scale: number): Promise<Uint8Array> {
+  return canvasPng(await drawSvg(svg, scale));
+}
+
+/** Opaque 8-bit RGB pixels, zlib-compressed (a PDF image's Flate stream). */
+export interface DeflatedRgb {
+  width: number;
+  height: number;
+  data: Uint8Array;
+}
+
+/** Bytes of RGBA read from the canvas at a time. */
+const STRIP_BYTES = 16 << 20;
+
+/**
+ * The canvas's pixels as compressed RGB, read in strips of rows so a large canvas never
+ * needs a second full copy. The canvas is opaque (drawn over the background), so leaving
+ * out the alpha channel loses nothing.
+ */
+async function deflatedPixels(canvas: HTMLCanvasElement): Promise<DeflatedRgb> {
+  const context = canvas.getContext('2d');
+  if (context === null) throw new Error('Canvas 2D context unavailable');
+  const { width, height } = canvas;
+  const stream = new CompressionStream('deflate');
+  const compressed = new Response(stream.readable).arrayBuffer();
+  const writer = stream.writable.getWriter();
+  const rowsPerStrip = Math.max(1, Math.floor(STRIP_BYTES / (width * 4)));
+  for (let top = 0; top < height; top += rowsPerStrip) {
+    const rows = Math.min(rowsPerStrip, height - top);
+    const rgba = context.getImageData(0, top, width, rows).data;
+    const rgb = new Uint8Array((rgba.length / 4) * 3);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+      rgb[j] = rgba[i]!;
+      rgb[j + 1] = rgba[i + 1]!;
+      rgb[j + 2] = rgba[i + 2]!;
+    }
+    await writer.write(rgb);
+  }
+  await writer.close();
+  return { width, height, data: new Uint8Array(await compressed) };
+}
+
+/** The largest page side a PDF reader accepts, in user units. */
+export const MAX_PDF_PAGE_UNITS = 14400;
+
+/**
+ * A one-page PDF of `size` points showing the image over the whole page. A page larger
+ * than readers accept is written in larger user units (the page's UserUnit), so its size
+ * in points stays `size`.
+ */
+export async function pdfWithImage(image: DeflatedRgb, size: Size): Promise<Uint8Array> {
+  const { jsPDF } = await import('jspdf');
+  registerDeflatedRgb(jsPDF.API as unknown as ImageProcessors);
+  const unit = Math.max(1, size.width / MAX_PDF_PAGE_UNITS, size.height / MAX_PDF_PAGE_UNITS);
+  const width = Math.min(MAX_PDF_PAGE_UNITS, size.width / unit);
+  const height = Math.min(MAX_PDF_PAGE_UNITS, size.height / unit);
+  const doc = new jsPDF({
+    unit: 'pt',
+    format: [width, height],
+    orientation: size.width >= size.height ? 'landscape' : 'portrait',
+    userUnit: unit,
+    compress: true,
+  });
+  pendingImage = image;
+  try {
+    doc.addImage(image.data, DEFLATED_RGB, 0, 0, width, height, 'diagram');
+  } finally {
+    pendingImage = null;
+  }
+  return new Uint8Array(doc.output('arraybuffer'));
+}
+
+export async function svgToPdf(svg: string): Promise<Uint8Array> {
+  const canvas = await drawSvg(svg, EXPORT_PIXELS_PER_UNIT);
+  return pdfWithImage(await deflatedPixels(canvas), exportSize(svg));
+}
+
+// jsPDF's own PNG support decodes and re-compresses the whole image in script, which takes
+// minutes for a large diagram. The pixels are compressed natively instead and handed to it
+// through an image processor of its plugin interface, which embeds them as they are.
+const DEFLATED_RGB = 'DEFLATEDRGB';
+let pendingImage: DeflatedRgb | null = null;
+
+type ImageProcessors = Record<string, unknown> & {
+  __addimage__: { arrayBufferToBinaryString(data: Uint8Array): string };
+};
+
+function registerDeflatedRgb(api: ImageProcessors): void {
+  if (api['process' + DEFLATED_RGB]) return;
+  api['process' + DEFLATED_RGB] = function (_data: Uint8Array, index: number, alias: string) {
+    const image = pendingImage;
+    if (image === null) throw new Error('no image to embed');
+    return {
+      data: api.__addimage__.arrayBufferToBinaryString(image.data),
+      width: image.width,
+      height: image.height,
+      colorSpace: 'DeviceRGB',
+      bitsPerComponent: 8,
+      filter: 'FlateDecode',
+      index,
+      alias,
+    };
+  };
+}
