@@ -14,9 +14,9 @@
 #include "app/startup_error.h"
 #include "cli/call_cli.h"
 #include "cli/parse_cli.h"
+#include "cli/render_cli.h"
 #include "cli/watch_cli.h"
 #include "commands/command_table.h"
-#include "modules/module_loader.h"
 #include "shell/window_shell.h"
 
 namespace {
@@ -40,7 +40,7 @@ using Subcommand = std::function<int(const std::vector<std::string>&)>;
 const std::map<std::string, Subcommand>& subcommands() {
   static const std::map<std::string, Subcommand> table = {
       {"call", orvo::run_call_cli},   {"parse", orvo::run_parse_cli},
-      {"check", orvo::run_check_cli}, {"render", orvo::run_render_module},
+      {"check", orvo::run_check_cli}, {"render", orvo::run_render_cli},
       {"watch", orvo::run_watch_cli},
   };
   return table;

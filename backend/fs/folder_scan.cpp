@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "fs/folder_walk.h"
 #include "fs/fs_error.h"
 #include "search/unicode_text.h"
 #include "support/diagram_file.h"
@@ -70,49 +71,71 @@ struct ScanEntry {
   bool is_dir;
 };
 
+// A folder's listing without hidden entries, links and files other than .c4, sorted; or the
+// errno of the failed listing.
+struct ScanListing {
+  int error = 0;
+  std::vector<ScanEntry> entries;
+};
+
+using ScanWalk = FolderWalk<ScanListing>;
+
+// Runs on the walk's workers: lists and sorts one folder, and names the sub-folders to list.
+void list_for_scan(ScanWalk::Folder& folder) {
+  std::vector<DirEntry> listing;
+  ScanListing& out = folder.payload;
+  out.error = list_directory(folder.path, false, listing);
+  if (out.error != 0) return;
+  out.entries.reserve(listing.size());
+  for (DirEntry& e : listing) {
+    // Dropping these before sorting keeps the relative order of the rest.
+    if (e.name[0] == '.' || e.type == DirEntry::Type::Link) continue;
+    const bool is_dir = e.type == DirEntry::Type::Directory;
+    if (!is_dir && !is_diagram_file(e.name)) continue;
+    std::string display = utf8_lossy(e.name);
+    std::string key = unicode_lower(display);
+    out.entries.push_back(ScanEntry{std::move(key), std::move(e.name), std::move(display), is_dir});
+  }
+  std::stable_sort(out.entries.begin(), out.entries.end(),
+                   [](const ScanEntry& a, const ScanEntry& b) { return a.key < b.key; });
+  if (folder.depth >= MAX_SCAN_DEPTH) return;  // the sub-folders are shown without contents
+  for (const ScanEntry& e : out.entries) {
+    if (e.is_dir) folder.descend_into(join_path(folder.path, e.raw));
+  }
+}
+
 class Scanner {
  public:
   explicit Scanner(const std::string& root)
-      : root_(root), root_display_(forward_slashes(utf8_lossy(root))) {}
+      : root_display_(forward_slashes(utf8_lossy(root))), walk_(root, list_for_scan) {}
 
   bool truncated = false;
 
-  // `dir` is the folder's path as built; `rel` its display relative path ("" for the root).
-  std::vector<TreeEntry> scan_dir(const std::string& dir, const std::string& rel, int depth) {
+  std::vector<TreeEntry> scan_root() { return scan_dir(walk_.root(), ""); }
+
+ private:
+  // `rel` is the folder's display relative path ("" for the root).
+  std::vector<TreeEntry> scan_dir(ScanWalk::Folder& folder, const std::string& rel) {
+    const ScanListing& listing = walk_.ready(folder).payload;
+    if (listing.error != 0) throw FsError::io_errno(folder.path, listing.error);
+
     std::vector<TreeEntry> result;
-    if (depth > MAX_SCAN_DEPTH) {
-      truncated = true;
-      return result;
-    }
-    listing_.clear();
-    if (int err = list_directory(dir, false, listing_); err != 0) throw FsError::io_errno(dir, err);
-
-    std::vector<ScanEntry> entries;
-    entries.reserve(listing_.size());
-    for (DirEntry& e : listing_) {
-      // Hidden entries, links and files other than .c4 never appear; dropping them before
-      // sorting keeps the relative order of the rest.
-      if (e.name[0] == '.' || e.type == DirEntry::Type::Link) continue;
-      const bool is_dir = e.type == DirEntry::Type::Directory;
-      if (!is_dir && !is_diagram_file(e.name)) continue;
-      std::string display = utf8_lossy(e.name);
-      std::string key = unicode_lower(display);
-      entries.push_back(ScanEntry{std::move(key), std::move(e.name), std::move(display), is_dir});
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const ScanEntry& a, const ScanEntry& b) { return a.key < b.key; });
-
-    result.reserve(entries.size());
-    for (const ScanEntry& e : entries) {
+    result.reserve(listing.entries.size());
+    std::size_t next_child = 0;
+    for (const ScanEntry& e : listing.entries) {
       if (!e.is_dir) continue;
       TreeEntry d;
       d.kind = TreeEntry::Kind::Directory;
       d.relative_path = child_rel(rel, e.display);
-      d.children = scan_dir(join_path(dir, e.raw), d.relative_path, depth + 1);
+      if (folder.depth + 1 > MAX_SCAN_DEPTH) {
+        truncated = true;  // listed, its contents not read
+      } else {
+        d.children = scan_dir(*folder.children[next_child++], d.relative_path);
+      }
       d.name = e.display;
       result.push_back(std::move(d));
     }
-    for (const ScanEntry& e : entries) {
+    for (const ScanEntry& e : listing.entries) {
       if (e.is_dir) continue;
       TreeEntry f;
       f.kind = TreeEntry::Kind::File;
@@ -124,14 +147,12 @@ class Scanner {
     return result;
   }
 
- private:
   static std::string child_rel(const std::string& rel, const std::string& display) {
     return forward_slashes(rel.empty() ? display : rel + "/" + display);
   }
 
-  const std::string& root_;
   std::string root_display_;
-  std::vector<DirEntry> listing_;  // reused; consumed before recursing
+  ScanWalk walk_;
 };
 
 // The last component of the path, or the whole path when it has none ("/", "..").
@@ -165,7 +186,7 @@ FolderScanResult folder_scan(const std::string& path) {
   result.tree.kind = TreeEntry::Kind::Directory;
   result.tree.name = root_name(path);
   Scanner scanner(path);
-  result.tree.children = scanner.scan_dir(path, "", 0);
+  result.tree.children = scanner.scan_root();
   result.truncated = scanner.truncated;
   return result;
 }

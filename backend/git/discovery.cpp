@@ -6,7 +6,12 @@ namespace orvo {
 
 void ensure_libgit2() {
   static std::once_flag once;
-  std::call_once(once, [] { git_libgit2_init(); });
+  std::call_once(once, [] {
+    git_libgit2_init();
+    // Objects are not hashed again on every read (git itself checks them only in fsck): the
+    // status of a large tree reads every tree object of HEAD.
+    git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
+  });
 }
 
 Discovery discover_repository(const std::string& path) {

@@ -33,26 +33,6 @@ std::optional<GitFileStatus> status_of(unsigned int bits) {
 
 }  // namespace
 
-const char* status_word(GitFileStatus status) {
-  switch (status) {
-    case GitFileStatus::Modified:
-      return "modified";
-    case GitFileStatus::Added:
-      return "added";
-    case GitFileStatus::Untracked:
-      return "untracked";
-    case GitFileStatus::Deleted:
-      return "deleted";
-    case GitFileStatus::Renamed:
-      return "renamed";
-    case GitFileStatus::Conflicted:
-      return "conflicted";
-    case GitFileStatus::Typechange:
-      return "typechange";
-  }
-  return "modified";
-}
-
 const char* status_entry_path(const git_status_entry* entry) {
   if (entry->head_to_index != nullptr) return entry->head_to_index->old_file.path;
   if (entry->index_to_workdir != nullptr) return entry->index_to_workdir->old_file.path;

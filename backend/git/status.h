@@ -19,7 +19,25 @@ enum class GitFileStatus : std::uint8_t {
   Typechange,
 };
 
-const char* status_word(GitFileStatus status);
+constexpr const char* status_word(GitFileStatus status) {
+  switch (status) {
+    case GitFileStatus::Modified:
+      return "modified";
+    case GitFileStatus::Added:
+      return "added";
+    case GitFileStatus::Untracked:
+      return "untracked";
+    case GitFileStatus::Deleted:
+      return "deleted";
+    case GitFileStatus::Renamed:
+      return "renamed";
+    case GitFileStatus::Conflicted:
+      return "conflicted";
+    case GitFileStatus::Typechange:
+      return "typechange";
+  }
+  return "modified";
+}
 
 struct GitStatusEntry {
   std::string path;  // absolute, "/"-separated

@@ -1,10 +1,8 @@
-// The render module's entry point: `orvo render` with librsvg and cairo.
-#include <string>
-#include <vector>
+// The render module's entry point: drawing to PNG and PDF with librsvg and cairo.
+#include "modules/raster_functions.h"
 
-#include "cli/render_cli.h"
-
-extern "C" __attribute__((visibility("default"))) int orvo_render_run(
-    const std::vector<std::string>& args) {
-  return orvo::run_render_cli(args);
+extern "C" __attribute__((visibility("default"))) const orvo::RasterFunctions*
+orvo_raster_functions() {
+  static constexpr orvo::RasterFunctions functions{&orvo::toPng, &orvo::toPdf};
+  return &functions;
 }

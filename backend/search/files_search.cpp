@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fs/folder_scan.h"
+#include "fs/folder_walk.h"
 #include "fs/fs_error.h"
 #include "search/unicode_text.h"
 #include "support/diagram_file.h"
@@ -28,38 +29,31 @@ std::string search_preview(std::string_view line) {
 
 namespace {
 
-class Searcher {
- public:
-  Searcher(const std::string& root, std::string needle, bool case_sensitive)
-      : root_display_(forward_slashes(utf8_lossy(root))),
-        needle_(std::move(needle)),
-        case_sensitive_(case_sensitive),
+struct Needle {
+  Needle(std::string text, bool case_sensitive)
+      : text(std::move(text)),
+        case_sensitive(case_sensitive),
         // Lines never hold a line feed; a carriage return only stays inside a line when it is
         // not before a line feed, which the whole-text search cannot tell.
-        needle_has_newline_(needle_.find('\n') != std::string::npos),
-        needle_has_cr_(needle_.find('\r') != std::string::npos) {}
+        has_newline(this->text.find('\n') != std::string::npos),
+        has_cr(this->text.find('\r') != std::string::npos) {}
 
-  std::vector<SearchHit> hits;
+  std::string text;
+  bool case_sensitive;
+  bool has_newline;
+  bool has_cr;
+};
 
-  void search_dir(const std::string& dir, const std::string& rel, int level) {
-    if (level > MAX_SEARCH_DEPTH || full()) return;
-    std::vector<DirEntry> listing;
-    if (int err = list_directory(dir, true, listing); err != 0) throw FsError::io_errno(dir, err);
-    for (const DirEntry& e : listing) {
-      if (full()) return;
-      if (e.name[0] == '.') continue;
-      if (e.type == DirEntry::Type::Link) continue;
-      const std::string child_rel =
-          rel.empty() ? utf8_lossy(e.name) : rel + "/" + utf8_lossy(e.name);
-      if (e.type == DirEntry::Type::Directory) {
-        search_dir(join_path(dir, e.name), child_rel, level + 1);
-      } else if (is_diagram_file(e.name)) {
-        search_file(join_path(dir, e.name), child_rel);
-      }
-    }
-  }
+// The hits of one file, appended to a list that holds at most MAX_SEARCH_HITS.
+class FileSearch {
+ public:
+  FileSearch(const Needle& needle, std::vector<SearchHit>& hits)
+      : needle_(needle.text),
+        case_sensitive_(needle.case_sensitive),
+        needle_has_newline_(needle.has_newline),
+        needle_has_cr_(needle.has_cr),
+        hits(hits) {}
 
- private:
   bool full() const { return hits.size() >= MAX_SEARCH_HITS; }
 
   void search_file(const std::string& path, const std::string& rel) {
@@ -87,6 +81,7 @@ class Searcher {
     }
   }
 
+ private:
   // Searches `compared` (the text itself or a same-length lower-cased copy) as a whole,
   // then locates each hit's line.
   void search_whole(const std::string& path, const std::string& rel, const std::string& compared) {
@@ -162,13 +157,99 @@ class Searcher {
     hits.push_back(std::move(hit));
   }
 
-  std::string root_display_;
-  std::string needle_;
+  const std::string& needle_;
   bool case_sensitive_;
   bool needle_has_newline_;
   bool needle_has_cr_;
+  std::vector<SearchHit>& hits;
   std::string text_;     // the current file, reused
   std::string lowered_;  // its lower-cased copy, reused
+};
+
+// One folder's part of the search: its entries that count, in listing order, each a
+// sub-folder to search or a .c4 file with its hits; or the errno of the failed listing.
+struct FolderHits {
+  struct Item {
+    bool folder;
+    std::size_t first_hit;  // files: their hits are hits[first_hit, end_hit)
+    std::size_t end_hit;
+  };
+  int error = 0;
+  std::vector<Item> items;
+  std::vector<SearchHit> hits;  // at most MAX_SEARCH_HITS for the whole folder
+};
+
+using SearchWalk = FolderWalk<FolderHits>;
+
+// Runs on the walk's workers: lists one folder and searches its .c4 files. `rel` of a folder
+// is its path with the root's part taken off, kept beside the folder in its payload's hits.
+void search_folder(const Needle& needle, SearchWalk::Folder& folder, const std::string& rel) {
+  FolderHits& out = folder.payload;
+  std::vector<DirEntry> listing;
+  out.error = list_directory(folder.path, true, listing);
+  if (out.error != 0) return;
+  FileSearch search(needle, out.hits);
+  for (const DirEntry& e : listing) {
+    if (search.full()) return;
+    if (e.name[0] == '.') continue;
+    if (e.type == DirEntry::Type::Link) continue;
+    if (e.type == DirEntry::Type::Directory) {
+      if (folder.depth + 1 > MAX_SEARCH_DEPTH) continue;
+      out.items.push_back({true, 0, 0});
+      folder.descend_into(join_path(folder.path, e.name));
+    } else if (is_diagram_file(e.name)) {
+      const std::size_t first = out.hits.size();
+      const std::string child_rel =
+          rel.empty() ? utf8_lossy(e.name) : rel + "/" + utf8_lossy(e.name);
+      search.search_file(join_path(folder.path, e.name), child_rel);
+      out.items.push_back({false, first, out.hits.size()});
+    }
+  }
+}
+
+// The search as a walk in discovery order over folders searched ahead by the workers.
+class Searcher {
+ public:
+  Searcher(const std::string& root, Needle needle)
+      : root_(root), needle_(std::move(needle)), walk_(root, [this](SearchWalk::Folder& folder) {
+          search_folder(needle_, folder, relative_of(folder.path));
+        }) {}
+
+  std::vector<SearchHit> hits;
+
+  void search_root() { search_dir(walk_.root()); }
+
+ private:
+  bool full() const { return hits.size() >= MAX_SEARCH_HITS; }
+
+  void search_dir(SearchWalk::Folder& folder) {
+    if (full()) return;
+    FolderHits& found = walk_.ready(folder).payload;
+    if (found.error != 0) throw FsError::io_errno(folder.path, found.error);
+    std::size_t next_child = 0;
+    for (const FolderHits::Item& item : found.items) {
+      if (full()) return;
+      if (item.folder) {
+        search_dir(*folder.children[next_child++]);
+        continue;
+      }
+      for (std::size_t i = item.first_hit; i < item.end_hit && !full(); ++i) {
+        hits.push_back(std::move(found.hits[i]));
+      }
+    }
+  }
+
+  // A folder's path relative to the root: the names on the way down (join_path adds no
+  // separator after a root that ends in one).
+  std::string relative_of(const std::string& path) const {
+    if (path.size() == root_.size()) return "";
+    const std::size_t skip = root_.ends_with('/') ? root_.size() : root_.size() + 1;
+    return utf8_lossy(std::string_view(path).substr(skip));
+  }
+
+  std::string root_;
+  Needle needle_;
+  SearchWalk walk_;
 };
 
 }  // namespace
@@ -180,8 +261,8 @@ std::vector<SearchHit> files_search(const std::string& root, const std::string& 
   if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     throw FsError::not_a_directory(forward_slashes(utf8_lossy(root)));
   }
-  Searcher searcher(root, case_sensitive ? query : unicode_lower(query), case_sensitive);
-  searcher.search_dir(root, "", 0);
+  Searcher searcher(root, Needle(case_sensitive ? query : unicode_lower(query), case_sensitive));
+  searcher.search_root();
   return std::move(searcher.hits);
 }
 

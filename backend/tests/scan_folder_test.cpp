@@ -167,6 +167,44 @@ TEST_P(FolderScanDepth, ListsDownToTwelveLevels) {
 INSTANTIATE_TEST_SUITE_P(Depths, FolderScanDepth,
                          ::testing::Values(DepthCase{12, false}, DepthCase{13, true}));
 
+// Folders are listed on several threads at once: each folder's contents must still land under
+// that folder, in order, however the listings finish.
+TEST(FolderScan, PutsEveryFolderOfAWideTreeUnderItsParent) {
+  TempDir ws;
+  for (int a = 0; a < 12; ++a) {
+    for (int b = 0; b < 12; ++b) {
+      std::string name = "a", dir = "a";
+      name += std::to_string(a) + "-b" + std::to_string(b);
+      dir += std::to_string(a) + "/b" + std::to_string(b);
+      ws.write(dir + "/in-" + name + ".c4", "x");
+      if (b % 5 == 0) ws.write(dir + "/c/deep.c4", "x");
+    }
+  }
+  const FolderScanResult result = folder_scan(ws.str());
+  int files = 0;
+  std::function<void(const TreeEntry&)> check = [&](const TreeEntry& dir) {
+    for (const TreeEntry& c : dir.children) {
+      std::string expected = dir.relative_path.empty() ? "" : dir.relative_path + "/";
+      expected += c.name;
+      if (c.kind == TreeEntry::Kind::File) expected += ".c4";
+      EXPECT_EQ(c.relative_path, expected);
+      if (c.kind == TreeEntry::Kind::Directory) {
+        check(c);
+      } else {
+        ++files;
+        if (c.name != "deep") {
+          EXPECT_EQ(c.name, "in-" + dir.relative_path.substr(0, dir.relative_path.find('/')) + "-" +
+                                dir.name);
+        }
+      }
+    }
+  };
+  check(result.tree);
+  EXPECT_EQ(files, 12 * 12 + 12 * 3);
+  EXPECT_EQ(child_names(*find_child(*find_child(result.tree, "a3"), "b10")),
+            (std::vector<std::string>{"dir:c", "file:in-a3-b10"}));
+}
+
 TEST(FolderScan, RejectsWhatIsNotAFolder) {
   TempDir ws;
   ws.write("a.c4");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/workspace_commands.h"
+#include "fs/folder_scan.h"
 #include "fs/fs_error.h"
 #include "search/files_search.h"
 #include "support/command_call.h"
@@ -134,6 +136,51 @@ TEST(FilesSearch, StopsAt500HitsInDiscoveryOrder) {
   ASSERT_EQ(hits.size(), MAX_SEARCH_HITS);
   for (std::size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i].line, i + 1);
   EXPECT_EQ(hits.back().preview, "node 499");
+}
+
+// Folders are searched on several threads at once; the hits still come in the order of a
+// plain depth-first walk over the listings, cut at 500 however the searches finish.
+TEST(FilesSearch, KeepsDiscoveryOrderAcrossManyFolders) {
+  for (const int lines_per_file : {2, 8}) {
+    TempDir ws;
+    std::string content;
+    for (int i = 0; i < lines_per_file; ++i) content += "needle\n";
+    for (int a = 0; a < 8; ++a) {
+      for (int b = 0; b < 8; ++b) {
+        const std::string dir =
+            std::string("a").append(std::to_string(a)) + "/b" + std::to_string(b);
+        ws.write(dir + "/f.c4", content);
+        ws.write(dir + "/g.c4", "needle\n");
+      }
+      ws.write("a" + std::to_string(a) + "/top.c4", "needle\n");
+    }
+    // The expected order, from the listings themselves.
+    std::vector<std::string> expected;
+    std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& dir,
+                                                                           const std::string& rel) {
+      std::vector<DirEntry> listing;
+      ASSERT_EQ(list_directory(dir, true, listing), 0);
+      for (const DirEntry& e : listing) {
+        const std::string child = rel.empty() ? e.name : rel + "/" + e.name;
+        if (e.type == DirEntry::Type::Directory) {
+          walk(dir + "/" + e.name, child);
+        } else {
+          const int lines = e.name == "f.c4" ? lines_per_file : 1;
+          for (int i = 1; i <= lines; ++i) expected.push_back(child + ":" + std::to_string(i));
+        }
+      }
+    };
+    walk(ws.str(), "");
+    if (expected.size() > MAX_SEARCH_HITS) expected.resize(MAX_SEARCH_HITS);
+    ASSERT_EQ(expected.size(), lines_per_file == 2 ? 8u * (8u * 3u + 1u) : MAX_SEARCH_HITS);
+
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      std::vector<std::string> got;
+      for (const SearchHit& h : files_search(ws.str(), "needle", true))
+        got.push_back(h.relative_path + ":" + std::to_string(h.line));
+      ASSERT_EQ(got, expected) << lines_per_file << " lines a file, repeat " << repeat;
+    }
+  }
 }
 
 TEST(FilesSearch, WalksLikeTheFolderScan) {
