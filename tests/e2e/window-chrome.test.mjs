@@ -209,8 +209,15 @@ test("the title bar maximizes and restores the window", async () => {
   const isMaximized = async () =>
     (await app.invoke("window.isMaximized")).value;
   assert.equal(await isMaximized(), false);
+  const width = () => script(`return window.innerWidth`);
+  const before = await width();
   await (await labelled("Maximize")).click();
   await until(isMaximized, "maximize");
+  // The driver clicks where the page was last laid out: wait for the page at its new size.
+  await until(
+    async () => (await width()) !== before,
+    "the page at its new size",
+  );
   // The button follows the window's state after the resize.
   await until(
     async () =>
