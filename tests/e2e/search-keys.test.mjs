@@ -82,7 +82,18 @@ async function clickDrillable() {
       (await app.driver.findElements(By.css(".drillable"))).length > 0,
     5000,
   );
-  await (await app.driver.findElement(By.css(".drillable"))).click();
+  // The driver cannot move its pointer onto SVG shapes here, so the click is dispatched in
+  // the page, at the element's centre and only when a user's click there would hit it.
+  const hit = await app.driver.executeScript(`
+    const el = document.querySelector('.drillable');
+    const r = el.getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    const top = document.elementFromPoint(x, y);
+    if (!top || !el.contains(top)) return false;
+    top.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true,
+      clientX: x, clientY: y, button: 0 }));
+    return true;`);
+  assert.ok(hit, "the drillable element is covered or outside the view");
 }
 
 test("drilldown through a diagram click in both tab modes, Esc going back", async (t) => {
@@ -129,7 +140,10 @@ test("a change from another process raises the conflict dialog", async (t) => {
     .doubleClick(await ui.row("api.c4"))
     .perform();
   await app.driver.wait(async () => (await ui.activeFile()) === "api.c4", 5000);
-  const editor = await app.driver.findElement(By.css(".cm-content"));
+  // Each tab keeps its own editor; the visible one belongs to the active tab.
+  const editor = await app.driver.findElement(
+    By.css(".editor-layer:not(.hidden) .cm-content"),
+  );
   await editor.sendKeys("# edited here");
   fs.writeFileSync(path.join(ws, "api.c4"), "title Changed outside\n");
   await app.driver.wait(

@@ -42,6 +42,12 @@ const tabNames = () =>
   script(
     `return [...document.querySelectorAll('[role="tab"] .name')].map((e) => e.textContent)`,
   );
+// A tree row, by its file's name: the tree shows it without ".c4" and its tooltip is the
+// path relative to the workspace.
+const file = (name) =>
+  app.driver.findElement(
+    By.css(`[role=tree] [role=treeitem][title="${name}.c4"]`),
+  );
 const dialogTitle = () =>
   script(
     `return document.querySelector('[role="dialog"] h2')?.textContent ?? null`,
@@ -77,7 +83,7 @@ test("the welcome screen opens the picked folder and lists its diagrams", async 
   await until(
     async () =>
       (await script(
-        `return document.querySelectorAll('nav button').length`,
+        `return document.querySelectorAll('[role=tree] [role=treeitem]').length`,
       )) === 3,
     "the three example files",
   );
@@ -88,8 +94,6 @@ test("the welcome screen opens the picked folder and lists its diagrams", async 
     true,
   );
   // A click previews, a double click pins.
-  const file = (name) =>
-    app.driver.findElement(By.css(`nav button[title$="/${name}.c4"]`));
   await (await file("online-shop")).click();
   await until(
     async () => (await tabNames()).join() === "online-shop",
@@ -151,8 +155,6 @@ test("the theme button switches every colour at once and says which theme is on"
 });
 
 test("a confirmation answers yes to Enter and no to Escape", async () => {
-  const file = (name) =>
-    app.driver.findElement(By.css(`nav button[title$="/${name}.c4"]`));
   await app.driver
     .actions()
     .doubleClick(await file("order-service"))
@@ -207,8 +209,15 @@ test("the title bar maximizes and restores the window", async () => {
   const isMaximized = async () =>
     (await app.invoke("window.isMaximized")).value;
   assert.equal(await isMaximized(), false);
+  const width = () => script(`return window.innerWidth`);
+  const before = await width();
   await (await labelled("Maximize")).click();
   await until(isMaximized, "maximize");
+  // The driver clicks where the page was last laid out: wait for the page at its new size.
+  await until(
+    async () => (await width()) !== before,
+    "the page at its new size",
+  );
   // The button follows the window's state after the resize.
   await until(
     async () =>
