@@ -266,12 +266,17 @@ TEST_P(LayoutFailureTest, ThrowsLayoutError) {
 }
 
 // Boundaries nested `depth` deep, the innermost holding one element.
+// An id: a letter and a number (appended, which keeps GCC 12's -Wrestrict quiet).
+std::string numbered(char letter, int i) {
+  return std::string(1, letter).append(std::to_string(i));
+}
+
 DiagramModel nested(int depth) {
   ModelBuilder b;
   std::optional<std::string> parent;
   for (int i = 0; i < depth; ++i) {
-    b.boundary("b" + std::to_string(i), parent);
-    parent = "b" + std::to_string(i);
+    b.boundary(numbered('b', i), parent);
+    parent = numbered('b', i);
   }
   b.el("c", parent);
   return b.m;
@@ -280,9 +285,9 @@ DiagramModel nested(int depth) {
 // Every pair of k elements related once, from the earlier to the later.
 DiagramModel complete(int k) {
   ModelBuilder b;
-  for (int i = 0; i < k; ++i) b.el("n" + std::to_string(i));
+  for (int i = 0; i < k; ++i) b.el(numbered('n', i));
   for (int i = 0; i < k; ++i)
-    for (int j = i + 1; j < k; ++j) b.rel("n" + std::to_string(i), "n" + std::to_string(j));
+    for (int j = i + 1; j < k; ++j) b.rel(numbered('n', i), numbered('n', j));
   return b.m;
 }
 
