@@ -6,7 +6,7 @@ import { Commands } from './commands';
 import type { LayoutStore } from './layout.svelte';
 import type { ThemeStore } from './theme.svelte';
 import { FS_CHANGE_EVENT, type AppState, type FsChangeEvent, type WindowState } from './types';
-import { displayName } from './paths';
+import { displayName, normalisePath } from './paths';
 import type { ViewModeStore } from './view-mode.svelte';
 import type { WorkspaceStore } from './workspace.svelte';
 
@@ -96,10 +96,14 @@ export class AppSession {
     try {
       const target = await this.win.launchTarget();
       if (!target) return;
-      const before = workspace.folder;
-      await workspace.openFolder(target.folder);
-      // A folder that could not be opened leaves the restored workspace, and its failure shown.
-      if (target.file !== null && workspace.folder !== before) {
+      const folder = normalisePath(target.folder);
+      // The workspace the restore already opened keeps its tabs.
+      if (workspace.folder?.root !== folder) {
+        await workspace.openFolder(folder);
+        // A folder that could not be opened leaves the restored workspace, and its failure shown.
+        if (workspace.folder?.root !== folder) return;
+      }
+      if (target.file !== null) {
         await workspace.openFile(target.file, displayName(target.file), { preview: false });
       }
     } catch (e) {

@@ -420,6 +420,19 @@ describe('the launch target', () => {
     expect(plain.workspace.folder?.root).toBe(ROOT);
   });
 
+  it('naming the restored workspace keeps its tabs and scans it once', async () => {
+    const h = harness({ 'a.c4': 'A', 'b.c4': 'B' });
+    h.backend.state = {
+      folder_path: ROOT,
+      open_tabs: [{ path: at('a.c4'), name: 'a', preview: false }],
+    };
+    h.win.launch = { folder: ROOT, file: at('b.c4') };
+    await start(h);
+    expect(h.workspace.tabs.map((t) => t.name)).toEqual(['a', 'b']);
+    expect(h.workspace.activeTabPath).toBe(at('b.c4'));
+    expect(h.backend.callsOf('folder_scan')).toHaveLength(1);
+  });
+
   it('a folder that cannot be opened leaves the restored workspace and says why', async () => {
     const h = harness({ 'a.c4': 'A' });
     h.backend.state = { folder_path: ROOT };
