@@ -1,9 +1,15 @@
-// What the window chrome needs from the window shell: the title bar's window buttons and
-// the welcome screen's folder picker. The page uses the real shell; component tests
-// provide their own through `provideWindowShell`.
+// What the panels need from the window shell: the title bar's window buttons, the native
+// folder picker and save dialog, and the clipboard. The page uses the real shell; component
+// tests provide their own through `provideWindowShell`.
 
 import { getContext, setContext } from 'svelte';
-import { appWindow, dialogs } from './bridge';
+import { appWindow, dialogs, type FileFilter } from './bridge';
+
+export interface SaveDialogOptions {
+  title: string;
+  defaultPath: string;
+  filters: FileFilter[];
+}
 
 export interface WindowShell {
   isMaximized(): Promise<boolean>;
@@ -15,6 +21,9 @@ export interface WindowShell {
   requestClose(): Promise<void>;
   /** The native folder picker; resolves with the chosen folder or null. */
   pickFolder(): Promise<string | null>;
+  /** The native save dialog; resolves with the chosen path or null. */
+  saveFile(options: SaveDialogOptions): Promise<string | null>;
+  writeClipboard(text: string): Promise<void>;
 }
 
 export const nativeWindowShell: WindowShell = {
@@ -24,6 +33,8 @@ export const nativeWindowShell: WindowShell = {
   toggleMaximize: () => appWindow.toggleMaximize(),
   requestClose: () => appWindow.close(),
   pickFolder: () => dialogs.pickFolder(),
+  saveFile: (options) => dialogs.saveFile(options),
+  writeClipboard: (text) => navigator.clipboard.writeText(text),
 };
 
 const shellKey = Symbol('orvo.window-shell');

@@ -132,6 +132,10 @@ export class WorkspaceStore {
   reportError(text: string): void {
     this.#core.error = text;
   }
+  /** A file's text on disk (Save As of a file that is not open); rejects with the backend's text. */
+  async readFileText(path: string): Promise<string> {
+    return (await this.#core.cmd.fileRead(path)).content;
+  }
   /** Writes an export's bytes; rejects with the backend's text, which the export reports. */
   async writeExport(path: string, data: Uint8Array): Promise<void> {
     await this.#core.cmd.fileWriteBinary(path, Array.from(data));

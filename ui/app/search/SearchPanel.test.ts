@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, screen, within } from '@testing-library/svelte';
 import { tick } from 'svelte';
 import { afterEach, expect, test, vi } from 'vitest';
 import { harness, ROOT } from '../../state/testing/harness';
-import TestHost from '../sidebar/TestHost.svelte';
+import { renderWithStores } from '../testing/render';
 import SearchPanel from './SearchPanel.svelte';
 
 afterEach(() => {
@@ -19,7 +19,7 @@ async function mount() {
   });
   await h.workspace.openFolder(ROOT);
   h.search.toggle();
-  render(TestHost, { props: { stores: h, component: SearchPanel } });
+  renderWithStores(SearchPanel, h);
   await tick();
   return h;
 }
@@ -102,7 +102,7 @@ test('500 hits draw only the rows in view; scrolling brings the last one in', as
   const h = harness({ 'many.c4': lines + '\n' });
   await h.workspace.openFolder(ROOT);
   h.search.toggle();
-  render(TestHost, { props: { stores: h, component: SearchPanel } });
+  renderWithStores(SearchPanel, h);
   await tick();
   await type('Person');
   await vi.advanceTimersByTimeAsync(250);

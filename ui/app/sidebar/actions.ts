@@ -1,11 +1,11 @@
-// The sidebar's flows that ask the user first or go through the platform: revert, close
+// The sidebar's flows that ask the user first or go through the window shell: revert, close
 // workspace, delete, Save As, Copy name, open workspace. Each reports its failures through
 // the workspace's `error`, like every other operation of the window.
 
 import { failureText } from '../../state/backend';
 import type { Stores } from '../../state/stores';
 import { isDiffTab } from '../../state/tab';
-import type { SidebarPlatform } from './platform';
+import type { WindowShell } from '../window-shell';
 
 export const C4_FILTER = { name: 'C4 diagram', extensions: ['c4'] };
 
@@ -34,10 +34,10 @@ export async function confirmCloseWorkspace(stores: Stores): Promise<void> {
   if (ok) await stores.workspace.closeWorkspace();
 }
 
-export async function openWorkspace(stores: Stores, platform: SidebarPlatform): Promise<void> {
+export async function openWorkspace(stores: Stores, shell: WindowShell): Promise<void> {
   let path: string | null;
   try {
-    path = await platform.pickFolder();
+    path = await shell.pickFolder();
   } catch (e) {
     stores.workspace.reportError(failureText(e));
     return;
@@ -66,13 +66,9 @@ export async function confirmDelete(stores: Stores, subject: DeleteSubject): Pro
   if (ok) await stores.workspace.deletePath(subject.path);
 }
 
-export async function copyName(
-  stores: Stores,
-  platform: SidebarPlatform,
-  name: string,
-): Promise<void> {
+export async function copyName(stores: Stores, shell: WindowShell, name: string): Promise<void> {
   try {
-    await platform.writeClipboard(name + '.c4');
+    await shell.writeClipboard(name + '.c4');
   } catch (e) {
     stores.workspace.reportError('Copy failed: ' + failureText(e));
   }
@@ -82,25 +78,20 @@ export async function copyName(
  * Writes a copy of the file where the user picks, asking again while the pick lies outside
  * the workspace. The copy takes the open buffer, unsaved edits included.
  */
-export async function saveAs(
-  stores: Stores,
-  platform: SidebarPlatform,
-  path: string,
-): Promise<void> {
+export async function saveAs(stores: Stores, shell: WindowShell, path: string): Promise<void> {
   const ws = stores.workspace;
   const tab = ws.tabs.find((t) => t.path === path && !isDiffTab(t));
   let content: string;
   if (tab) content = tab.source;
   else {
     try {
-      content = await platform.readFile(path);
+      content = await ws.readFileText(path);
     } catch (e) {
       ws.reportError('Save As: ' + failureText(e));
       return;
     }
   }
-  const ask = () =>
-    platform.saveFile({ title: 'Save As', defaultPath: path, filters: [C4_FILTER] });
+  const ask = () => shell.saveFile({ title: 'Save As', defaultPath: path, filters: [C4_FILTER] });
   let target: string | null;
   try {
     target = await ask();

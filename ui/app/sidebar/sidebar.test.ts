@@ -1,12 +1,11 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, screen, within } from '@testing-library/svelte';
 import { tick } from 'svelte';
 import { afterEach, describe, expect, test } from 'vitest';
 import { harness, ROOT, type Harness } from '../../state/testing/harness';
 import type { GitStatusWord, RepoInfo } from '../../state/types';
-import type { SidebarPlatform } from './platform';
+import { FakeWindowShell, renderWithStores } from '../testing/render';
 import Sidebar from './Sidebar.svelte';
-import TestHost from './TestHost.svelte';
 
 afterEach(cleanup);
 
@@ -16,29 +15,6 @@ async function flush() {
     await new Promise((r) => setTimeout(r, 0));
     await tick();
   }
-}
-
-interface PlatformLog {
-  saveAnswers: Array<string | null>;
-  saveCalls: unknown[];
-  clipboard: string[];
-  clipboardFails?: string;
-}
-
-function fakePlatform(h: Harness, log: PlatformLog): SidebarPlatform {
-  return {
-    pickFolder: async () => null,
-    saveFile: async (options) => {
-      log.saveCalls.push(options);
-      return log.saveAnswers.shift() ?? null;
-    },
-    writeClipboard: async (text) => {
-      if (log.clipboardFails) throw new Error(log.clipboardFails);
-      log.clipboard.push(text);
-    },
-    readFile: async (path) =>
-      (await h.backend.invoke<{ content: string }>('file_read', { path })).content,
-  };
 }
 
 const IN_REPO: RepoInfo = {
@@ -75,10 +51,8 @@ async function mount({ files = FILES, open = true, status, repo }: MountOptions 
     }));
     h.backend.repoInfo = { ...IN_REPO, ...repo };
   }
-  const log: PlatformLog = { saveAnswers: [], saveCalls: [], clipboard: [] };
-  render(TestHost, {
-    props: { stores: h, component: Sidebar, props: { platform: fakePlatform(h, log) } },
-  });
+  const log = new FakeWindowShell();
+  renderWithStores(Sidebar, h, { shell: log });
   if (open) await h.workspace.openFolder(ROOT);
   await flush();
   return { h, log };

@@ -3,7 +3,7 @@
 import { render } from '@testing-library/svelte';
 import type { Component } from 'svelte';
 import type { Stores } from '../../state';
-import type { WindowShell } from '../window-shell';
+import type { SaveDialogOptions, WindowShell } from '../window-shell';
 import WithStores from './WithStores.svelte';
 
 export function renderWithStores(
@@ -44,6 +44,20 @@ export class FakeWindowShell implements WindowShell {
   async pickFolder() {
     this.calls.push('pickFolder');
     return this.folder;
+  }
+  /** What the save dialog answers, in order; null (or none left) cancels. */
+  saveAnswers: Array<string | null> = [];
+  readonly saveCalls: SaveDialogOptions[] = [];
+  readonly clipboard: string[] = [];
+  /** When set, writing the clipboard fails with this text. */
+  clipboardFails: string | null = null;
+  async saveFile(options: SaveDialogOptions) {
+    this.saveCalls.push(options);
+    return this.saveAnswers.shift() ?? null;
+  }
+  async writeClipboard(text: string) {
+    if (this.clipboardFails) throw new Error(this.clipboardFails);
+    this.clipboard.push(text);
   }
   /** The window manager reports a resize. */
   resize() {
