@@ -311,6 +311,20 @@ export const COMMAND_CASES: CommandCase[] = [
     error:
       'invalid args `message` for command `git_commit`: command git_commit missing required key message',
   },
+  {
+    name: 'a relative path is refused before anything is written',
+    command: 'file_write',
+    args: { path: 'a.c4', content: 'x' },
+    error: 'invalid args `path` for command `file_write`: expected an absolute path, got "a.c4"',
+  },
+  {
+    name: 'a path with U+0000 is refused, so nothing is written before the NUL',
+    files: { 'a.c4': 'a' },
+    command: 'path_rename',
+    args: { from: '{root}/a.c4', to: '{root}/b.c4\u0000x' },
+    error: 'invalid args `to` for command `path_rename`: the path contains U+0000',
+    after: { 'a.c4': 'a', 'b.c4': null },
+  },
   { name: 'an unknown command', command: 'bogus', args: {}, error: 'command bogus not found' },
 ];
 

@@ -142,6 +142,20 @@ const REQUIRED_KEYS: Record<string, readonly string[]> = {
   git_push: ['path'],
 };
 
+/** Arguments the backend hands to the system as paths. */
+const PATH_KEYS = new Set(['path', 'from', 'to', 'root']);
+
+/** Why the backend refuses a path argument, or null: a NUL would cut the path short and a
+ *  relative one would depend on where the program runs. Drive-letter paths count as absolute,
+ *  as on the platform the fake's workspace folder stands for. */
+function pathRefusal(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  if (value.includes('\0')) return 'the path contains U+0000';
+  const p = value.replace(/\\/g, '/');
+  if (p.startsWith('/') || /^[A-Za-z]:\//.test(p)) return null;
+  return `expected an absolute path, got ${JSON.stringify(p)}`;
+}
+
 export class FakeBackend implements Backend {
   readonly entries = new Map<string, Entry>();
   readonly calls: Call[] = [];
@@ -342,6 +356,8 @@ export class FakeBackend implements Backend {
       if (args[key] === undefined) {
         throw `invalid args \`${key}\` for command \`${command}\`: command ${command} missing required key ${key}`;
       }
+      const refusal = PATH_KEYS.has(key) ? pathRefusal(args[key]) : null;
+      if (refusal !== null) throw `invalid args \`${key}\` for command \`${command}\`: ${refusal}`;
     }
     const path = typeof args.path === 'string' ? args.path : '';
     switch (command) {
