@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "git/discovery.h"
 #include "git/git_error.h"
 #include "git/status.h"
 #include "support/git_repo.h"
@@ -104,6 +107,50 @@ const StatusCase kStatusCases[] = {
     {"NamesThatAreNotUtf8AreSkipped", [](const GitRepo& r) { r.write("bad\xff.c4", "x\n"); }, {}},
 };
 
+// One status list entry as libgit2 gives it: both paths of both sides, and the bits.
+std::string describe(const git_status_entry* entry) {
+  std::string out = std::to_string(entry->status);
+  for (const git_diff_delta* delta : {entry->head_to_index, entry->index_to_workdir}) {
+    out += delta == nullptr ? " -"
+                            : std::string(" ") + delta->old_file.path + ">" + delta->new_file.path;
+  }
+  return out;
+}
+
+std::vector<std::string> describe_list(const GitRepo& repo, bool whole) {
+  ensure_libgit2();
+  Discovery found = discover_repository(repo.path());
+  EXPECT_FALSE(found.error.has_value());
+  git_status_options options;
+  git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
+  options.flags = 0x2019;
+  git_status_list* raw = nullptr;
+  const int rc = whole ? git_status_list_new(&raw, found.repo.get(), &options)
+                       : new_status_list(&raw, found.repo.get(), options);
+  EXPECT_EQ(rc, 0);
+  const StatusListPtr list(raw);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < git_status_list_entrycount(list.get()); ++i) {
+    out.push_back(describe(git_status_byindex(list.get(), i)));
+  }
+  return out;
+}
+
+// Whether the index holds a tree cache for all of it, so that the status can leave out the
+// HEAD-to-index side.
+bool index_tree_cached(const GitRepo& repo) {
+  return summarize_index(testing::read_file(repo.dir() / ".git" / "index")).has_value();
+}
+
+// The list without the HEAD-to-index side, taken when the tree cache allows it, is libgit2's
+// own list entry for entry.
+TEST_P(GitStatusWords, SameListAsLibgit2sWholeStatus) {
+  GitRepo repo;
+  repo.commit_files({{"a.c4", "a\n"}, {"b.c4", "b\n"}, {"notes.txt", "n\n"}, {"sub/c.c4", "c\n"}});
+  GetParam().change(repo);
+  EXPECT_EQ(describe_list(repo, false), describe_list(repo, true));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, GitStatusWords, ::testing::ValuesIn(kStatusCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -117,6 +164,70 @@ TEST(GitStatus, MergeConflictIsConflicted) {
   ASSERT_NE(repo.try_git({"merge", "-q", "other"}).status, 0);
 
   EXPECT_EQ(statuses_of(repo, repo.path()), (StatusMap{{"a.c4", "conflicted"}}));
+}
+
+TEST(GitStatus, ConflictAndTreeCacheStates) {
+  GitRepo repo;
+  repo.commit_files({{"a.c4", "base\n"}, {"b.c4", "b\n"}});
+  EXPECT_TRUE(index_tree_cached(repo)) << "a commit leaves the tree cache whole";
+  repo.write("a.c4", "changed\n");
+  EXPECT_TRUE(index_tree_cached(repo)) << "a working-tree change does not touch the index";
+  EXPECT_EQ(describe_list(repo, false), describe_list(repo, true));
+
+  // HEAD moved without the index: the tree cache names the old tree, and the staged
+  // differences to the new HEAD are reported.
+  repo.commit_files({{"b.c4", "b2\n"}, {"c.c4", "c\n"}}, "second");
+  const std::string second = repo.git({"rev-parse", "HEAD"});
+  repo.git({"update-ref", "HEAD", "HEAD~1"});
+  EXPECT_TRUE(index_tree_cached(repo));
+  EXPECT_EQ(statuses_of(repo, repo.path()),
+            (StatusMap{{"a.c4", "modified"}, {"b.c4", "modified"}, {"c.c4", "added"}}));
+  EXPECT_EQ(describe_list(repo, false), describe_list(repo, true));
+  repo.git({"update-ref", "HEAD", second.substr(0, second.find('\n'))});
+
+  // Intent to add: an entry with extended flags, which the tree cache does not cover.
+  repo.write("later.c4", "l\n");
+  repo.git({"add", "-N", "later.c4"});
+  EXPECT_FALSE(index_tree_cached(repo));
+  EXPECT_EQ(describe_list(repo, false), describe_list(repo, true));
+  repo.git({"reset", "-q"});
+  repo.git({"checkout", "-q", "--", "a.c4"});
+
+  repo.git({"checkout", "-q", "-b", "other"});
+  repo.commit_files({{"a.c4", "theirs\n"}}, "theirs");
+  repo.git({"checkout", "-q", "main"});
+  repo.commit_files({{"a.c4", "ours\n"}}, "ours");
+  ASSERT_NE(repo.try_git({"merge", "-q", "other"}).status, 0);
+  EXPECT_FALSE(index_tree_cached(repo)) << "conflict stages are not ordinary entries";
+  EXPECT_EQ(describe_list(repo, false), describe_list(repo, true));
+}
+
+TEST(GitStatus, IndexSummaryRefusesWhatItCannotRead) {
+  GitRepo repo;
+  repo.commit_files({{"a.c4", "a\n"}, {"sub/b.c4", "b\n"}});
+  const std::string index = testing::read_file(repo.dir() / ".git" / "index");
+  const std::optional<IndexSummary> summary = summarize_index(index);
+  ASSERT_TRUE(summary.has_value());
+  git_oid head;
+  ASSERT_EQ(git_oid_fromstr(&head, repo.git({"rev-parse", "HEAD^{tree}"}).c_str()), 0);
+  EXPECT_EQ(git_oid_cmp(&summary->root_tree, &head), 0);
+  EXPECT_EQ(summary->checksum, index.substr(index.size() - 20));
+
+  const std::string cut_short[] = {"", index.substr(0, 11), index.substr(0, index.size() / 2),
+                                   index.substr(0, index.size() - 21)};
+  for (const std::string& bytes : cut_short) {
+    EXPECT_FALSE(summarize_index(bytes).has_value()) << bytes.size() << " bytes";
+  }
+  std::string version4 = index;
+  version4[7] = 4;
+  EXPECT_FALSE(summarize_index(version4).has_value());
+  std::string more_entries = index;
+  more_entries[11] = static_cast<char>(more_entries[11] + 1);
+  EXPECT_FALSE(summarize_index(more_entries).has_value());
+
+  repo.write("sub/b.c4", "b2\n");
+  repo.git({"add", "sub/b.c4"});
+  EXPECT_FALSE(index_tree_cached(repo)) << "staging invalidates the root of the tree cache";
 }
 
 TEST(GitStatus, WorkspaceInSubFolderListsTheWholeRepository) {
