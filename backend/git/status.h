@@ -51,22 +51,39 @@ struct GitStatusEntry {
 // repository or the repository is bare; throws GitError for other libgit2 failures.
 std::vector<GitStatusEntry> git_status(const std::string& path);
 
-// What an index file says about itself without hashing it: its trailing checksum, and the tree
-// its tree cache (the "TREE" extension, which git and libgit2 keep up to date on every change of
-// the index) records for the whole index.
-struct IndexSummary {
-  std::string_view checksum;  // the last 20 bytes of the file
-  git_oid root_tree;
+// An index file read as far as the status needs it, without hashing it.
+struct IndexFile {
+  struct Entry {
+    std::string_view path;
+    std::uint32_t mode;
+    const unsigned char* id;  // the blob's id, GIT_OID_RAWSZ bytes inside the file
+  };
+  // One record of the tree cache (the "TREE" extension, which git and libgit2 keep up to date
+  // on every change of the index): the tree a folder of the index makes, unless invalidated.
+  struct CachedTree {
+    std::string_view name;  // the folder's name, "" for the root
+    int entry_count = -1;   // the index entries under it; -1 when invalidated
+    git_oid id{};           // when entry_count >= 0
+    std::vector<CachedTree> children;
+  };
+  std::vector<Entry> entries;  // in the index's order
+  std::optional<CachedTree> tree_cache;
+  std::string_view checksum;  // the last GIT_OID_RAWSZ bytes of the file
 };
 
-// The summary of an index file in format version 2 or 3, when its tree cache holds a valid tree
-// for all of its entries and every entry is an ordinary one: stage 0 (no conflict), without
-// extended flags (no intent-to-add or skip-worktree entry), and the index neither split nor
-// sparse. nullopt for anything else, which only means the tree cache cannot be relied on.
-std::optional<IndexSummary> summarize_index(std::string_view file);
+// The entries and tree cache of an index file in format version 2 or 3 whose entries are all
+// ordinary ones: stage 0 (no conflict) and without extended flags (no intent-to-add or
+// skip-worktree entry), in an index neither split nor sparse. nullopt for anything else, or a
+// file cut short, which only means the file is left to libgit2.
+std::optional<IndexFile> read_index_file(std::string_view file);
 
-// git_status_list_new, which leaves out the HEAD-to-index comparison when the index's tree cache
-// shows that the index holds HEAD's tree: the same list, without reading HEAD's trees.
+// Whether the index holds exactly the tree `tree`: the same paths, modes and blobs. Sub-trees
+// the tree cache records with the same id are not read; false when more trees would have to be
+// read than the comparison is worth, or one cannot be read.
+bool index_holds_tree(git_repository* repo, const IndexFile& index, const git_oid& tree);
+
+// git_status_list_new, which leaves out the HEAD-to-index comparison when the index holds
+// exactly HEAD's tree: the same list, without reading every tree of HEAD.
 int new_status_list(git_status_list** out, git_repository* repo, const git_status_options& options);
 
 // The path that names a status entry: the HEAD-to-index old path when that delta exists,

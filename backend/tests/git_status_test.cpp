@@ -136,10 +136,11 @@ std::vector<std::string> describe_list(const GitRepo& repo, bool whole) {
   return out;
 }
 
-// Whether the index holds a tree cache for all of it, so that the status can leave out the
-// HEAD-to-index side.
+// Whether the index file's tree cache records a valid tree for the whole index.
 bool index_tree_cached(const GitRepo& repo) {
-  return summarize_index(testing::read_file(repo.dir() / ".git" / "index")).has_value();
+  const std::optional<IndexFile> index =
+      read_index_file(testing::read_file(repo.dir() / ".git" / "index"));
+  return index && index->tree_cache && index->tree_cache->entry_count >= 0;
 }
 
 // The list without the HEAD-to-index side, taken when the tree cache allows it, is libgit2's
@@ -202,32 +203,76 @@ TEST(GitStatus, ConflictAndTreeCacheStates) {
   EXPECT_EQ(describe_list(repo, false), describe_list(repo, true));
 }
 
-TEST(GitStatus, IndexSummaryRefusesWhatItCannotRead) {
+TEST(GitStatus, IndexFileAndItsComparisonWithATree) {
   GitRepo repo;
-  repo.commit_files({{"a.c4", "a\n"}, {"sub/b.c4", "b\n"}});
-  const std::string index = testing::read_file(repo.dir() / ".git" / "index");
-  const std::optional<IndexSummary> summary = summarize_index(index);
-  ASSERT_TRUE(summary.has_value());
+  repo.commit_files({{"a.c4", "a\n"}, {"a-b/x.c4", "x\n"}, {"a/b.c4", "b\n"}, {"z/y/w.c4", "w\n"}});
+  const std::string file = testing::read_file(repo.dir() / ".git" / "index");
+  std::optional<IndexFile> index = read_index_file(file);
+  ASSERT_TRUE(index.has_value());
+  std::vector<std::string_view> paths;
+  for (const IndexFile::Entry& entry : index->entries) paths.push_back(entry.path);
+  EXPECT_EQ(paths, (std::vector<std::string_view>{"a-b/x.c4", "a.c4", "a/b.c4", "z/y/w.c4"}));
+  EXPECT_EQ(index->entries[1].mode, 0100644u);
+  EXPECT_EQ(index->checksum, std::string_view(file).substr(file.size() - 20));
+  ASSERT_TRUE(index->tree_cache.has_value());
+  EXPECT_EQ(index->tree_cache->entry_count, 4);
+
+  const auto tree_of = [&](const char* spec) {
+    git_oid id;
+    EXPECT_EQ(git_oid_fromstr(&id, repo.git({"rev-parse", spec}).c_str()), 0);
+    return id;
+  };
+  ensure_libgit2();
+  Discovery found = discover_repository(repo.path());
+  ASSERT_FALSE(found.error.has_value());
+  git_repository* git = found.repo.get();
+  EXPECT_TRUE(index_holds_tree(git, *index, tree_of("HEAD^{tree}")));
+  // Without the tree cache every tree is read and compared.
+  IndexFile uncached = *index;
+  uncached.tree_cache.reset();
+  EXPECT_TRUE(index_holds_tree(git, uncached, tree_of("HEAD^{tree}")));
+
+  repo.commit_files({{"z/y/w.c4", "w2\n"}}, "second");
+  EXPECT_FALSE(index_holds_tree(git, *index, tree_of("HEAD^{tree}")));
+  EXPECT_FALSE(index_holds_tree(git, uncached, tree_of("HEAD^{tree}")));
+  EXPECT_TRUE(index_holds_tree(git, *index, tree_of("HEAD~1^{tree}")));
+  // A record that claims a tree for other entries than the ones under its folder is not
+  // believed.
+  IndexFile lying = *index;
+  lying.tree_cache->entry_count = -1;
+  lying.tree_cache->children[0].entry_count = 2;
+  EXPECT_FALSE(index_holds_tree(git, lying, tree_of("HEAD~1^{tree}")));
+
+  const std::string cut_short[] = {"", file.substr(0, 11), file.substr(0, file.size() / 2),
+                                   file.substr(0, file.size() - 21)};
+  for (const std::string& bytes : cut_short) {
+    EXPECT_FALSE(read_index_file(bytes).has_value()) << bytes.size() << " bytes";
+  }
+  std::string version4 = file;
+  version4[7] = 4;
+  EXPECT_FALSE(read_index_file(version4).has_value());
+}
+
+TEST(GitStatus, RefreshedIndexStillHoldsHeadsTree) {
+  // When the status refreshes the stamps of a file, libgit2 writes the index with its whole tree
+  // cache invalidated; the comparison then reads HEAD's trees, as few as a small tree has.
+  GitRepo repo;
+  repo.commit_files({{"a/one.c4", "1\n"}, {"b/two.c4", "2\n"}});
+  repo.write("a/one.c4", "1\n");  // the same bytes, a newer stamp
+  repo.write("b/two.c4", "changed\n");
+  EXPECT_EQ(statuses_of(repo, repo.path()), (StatusMap{{"b/two.c4", "modified"}}));
+
+  const std::optional<IndexFile> index =
+      read_index_file(testing::read_file(repo.dir() / ".git" / "index"));
+  ASSERT_TRUE(index && index->tree_cache);
+  EXPECT_EQ(index->tree_cache->entry_count, -1) << "the refresh wrote the index";
+  ensure_libgit2();
+  Discovery found = discover_repository(repo.path());
   git_oid head;
   ASSERT_EQ(git_oid_fromstr(&head, repo.git({"rev-parse", "HEAD^{tree}"}).c_str()), 0);
-  EXPECT_EQ(git_oid_cmp(&summary->root_tree, &head), 0);
-  EXPECT_EQ(summary->checksum, index.substr(index.size() - 20));
-
-  const std::string cut_short[] = {"", index.substr(0, 11), index.substr(0, index.size() / 2),
-                                   index.substr(0, index.size() - 21)};
-  for (const std::string& bytes : cut_short) {
-    EXPECT_FALSE(summarize_index(bytes).has_value()) << bytes.size() << " bytes";
-  }
-  std::string version4 = index;
-  version4[7] = 4;
-  EXPECT_FALSE(summarize_index(version4).has_value());
-  std::string more_entries = index;
-  more_entries[11] = static_cast<char>(more_entries[11] + 1);
-  EXPECT_FALSE(summarize_index(more_entries).has_value());
-
-  repo.write("sub/b.c4", "b2\n");
-  repo.git({"add", "sub/b.c4"});
-  EXPECT_FALSE(index_tree_cached(repo)) << "staging invalidates the root of the tree cache";
+  EXPECT_TRUE(index_holds_tree(found.repo.get(), *index, head));
+  EXPECT_EQ(describe_list(repo, false), describe_list(repo, true));
+  EXPECT_EQ(statuses_of(repo, repo.path()), (StatusMap{{"b/two.c4", "modified"}}));
 }
 
 TEST(GitStatus, WorkspaceInSubFolderListsTheWholeRepository) {
