@@ -71,22 +71,30 @@ struct ScanEntry {
   bool is_dir;
 };
 
-// A folder's listing without hidden entries, links and files other than .c4, sorted; or the
-// errno of the failed listing.
+std::string child_rel(const std::string& rel, const std::string& display) {
+  return forward_slashes(rel.empty() ? display : rel + "/" + display);
+}
+
+// A folder's tree entries, built by the walk's workers: its sub-folders (their children still
+// to fill) and then its .c4 files, each sorted, without hidden entries and links; or the errno
+// of the failed listing.
 struct ScanListing {
+  std::string relative;  // the folder's display relative path, "" for the root
   int error = 0;
-  std::vector<ScanEntry> entries;
+  std::vector<TreeEntry> entries;
 };
 
 using ScanWalk = FolderWalk<ScanListing>;
 
-// Runs on the walk's workers: lists and sorts one folder, and names the sub-folders to list.
-void list_for_scan(ScanWalk::Folder& folder) {
+// Runs on the walk's workers: lists and sorts one folder, builds its entries and names the
+// sub-folders to list, so that the walk itself only puts the entries together.
+void list_for_scan(ScanWalk::Folder& folder, const std::string& root_display) {
   std::vector<DirEntry> listing;
   ScanListing& out = folder.payload;
   out.error = list_directory(folder.path, false, listing);
   if (out.error != 0) return;
-  out.entries.reserve(listing.size());
+  std::vector<ScanEntry> found;
+  found.reserve(listing.size());
   for (DirEntry& e : listing) {
     // Dropping these before sorting keeps the relative order of the rest.
     if (e.name[0] == '.' || e.type == DirEntry::Type::Link) continue;
@@ -94,61 +102,65 @@ void list_for_scan(ScanWalk::Folder& folder) {
     if (!is_dir && !is_diagram_file(e.name)) continue;
     std::string display = utf8_lossy(e.name);
     std::string key = unicode_lower(display);
-    out.entries.push_back(ScanEntry{std::move(key), std::move(e.name), std::move(display), is_dir});
+    found.push_back(ScanEntry{std::move(key), std::move(e.name), std::move(display), is_dir});
   }
-  std::stable_sort(out.entries.begin(), out.entries.end(),
-                   [](const ScanEntry& a, const ScanEntry& b) { return a.key < b.key; });
-  if (folder.depth >= MAX_SCAN_DEPTH) return;  // the sub-folders are shown without contents
-  for (const ScanEntry& e : out.entries) {
-    if (e.is_dir) folder.descend_into(join_path(folder.path, e.raw));
+  std::vector<std::size_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return found[a].key < found[b].key; });
+
+  const bool descend = folder.depth < MAX_SCAN_DEPTH;  // deeper sub-folders are shown empty
+  out.entries.reserve(found.size());
+  for (const std::size_t i : order) {
+    ScanEntry& e = found[i];
+    if (!e.is_dir) continue;
+    TreeEntry d;
+    d.kind = TreeEntry::Kind::Directory;
+    d.relative_path = child_rel(out.relative, e.display);
+    if (descend) {
+      folder.descend_into(join_path(folder.path, e.raw));
+      folder.children.back()->payload.relative = d.relative_path;
+    }
+    d.name = std::move(e.display);
+    out.entries.push_back(std::move(d));
+  }
+  for (const std::size_t i : order) {
+    ScanEntry& e = found[i];
+    if (e.is_dir) continue;
+    TreeEntry f;
+    f.kind = TreeEntry::Kind::File;
+    f.name = e.display.substr(0, e.display.size() - 3);
+    f.relative_path = child_rel(out.relative, e.display);
+    f.absolute_path = join_path(root_display, f.relative_path);
+    out.entries.push_back(std::move(f));
   }
 }
 
 class Scanner {
  public:
   explicit Scanner(const std::string& root)
-      : root_display_(forward_slashes(utf8_lossy(root))), walk_(root, list_for_scan) {}
+      : root_display_(forward_slashes(utf8_lossy(root))),
+        walk_(root, [this](ScanWalk::Folder& folder) { list_for_scan(folder, root_display_); }) {}
 
   bool truncated = false;
 
-  std::vector<TreeEntry> scan_root() { return scan_dir(walk_.root(), ""); }
+  std::vector<TreeEntry> scan_root() { return scan_dir(walk_.root()); }
 
  private:
-  // `rel` is the folder's display relative path ("" for the root).
-  std::vector<TreeEntry> scan_dir(ScanWalk::Folder& folder, const std::string& rel) {
-    const ScanListing& listing = walk_.ready(folder).payload;
+  // Takes a folder's entries from the walk and fills its sub-folders' children, depth first.
+  std::vector<TreeEntry> scan_dir(ScanWalk::Folder& folder) {
+    ScanListing& listing = walk_.ready(folder).payload;
     if (listing.error != 0) throw FsError::io_errno(folder.path, listing.error);
-
-    std::vector<TreeEntry> result;
-    result.reserve(listing.entries.size());
     std::size_t next_child = 0;
-    for (const ScanEntry& e : listing.entries) {
-      if (!e.is_dir) continue;
-      TreeEntry d;
-      d.kind = TreeEntry::Kind::Directory;
-      d.relative_path = child_rel(rel, e.display);
+    for (TreeEntry& e : listing.entries) {
+      if (e.kind != TreeEntry::Kind::Directory) break;  // the sub-folders come first
       if (folder.depth + 1 > MAX_SCAN_DEPTH) {
         truncated = true;  // listed, its contents not read
       } else {
-        d.children = scan_dir(*folder.children[next_child++], d.relative_path);
+        e.children = scan_dir(*folder.children[next_child++]);
       }
-      d.name = e.display;
-      result.push_back(std::move(d));
     }
-    for (const ScanEntry& e : listing.entries) {
-      if (e.is_dir) continue;
-      TreeEntry f;
-      f.kind = TreeEntry::Kind::File;
-      f.name = e.display.substr(0, e.display.size() - 3);
-      f.relative_path = child_rel(rel, e.display);
-      f.absolute_path = join_path(root_display_, f.relative_path);
-      result.push_back(std::move(f));
-    }
-    return result;
-  }
-
-  static std::string child_rel(const std::string& rel, const std::string& display) {
-    return forward_slashes(rel.empty() ? display : rel + "/" + display);
+    return std::move(listing.entries);
   }
 
   std::string root_display_;

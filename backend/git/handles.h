@@ -21,6 +21,7 @@ using TreePtr = GitHandle<git_tree, git_tree_free>;
 using TreeEntryPtr = GitHandle<git_tree_entry, git_tree_entry_free>;
 using ObjectPtr = GitHandle<git_object, git_object_free>;
 using BlobPtr = GitHandle<git_blob, git_blob_free>;
+using IndexPtr = GitHandle<git_index, git_index_free>;
 using StatusListPtr = GitHandle<git_status_list, git_status_list_free>;
 using DiffPtr = GitHandle<::git_diff, git_diff_free>;
 

@@ -27,7 +27,7 @@ bool any_c4_change(git_repository* repo) {
   git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
   options.flags = kDirtyFlags;
   git_status_list* raw = nullptr;
-  if (git_status_list_new(&raw, repo, &options) < 0) return false;
+  if (new_status_list(&raw, repo, options) < 0) return false;
   const StatusListPtr list(raw);
   const std::size_t count = git_status_list_entrycount(list.get());
   for (std::size_t i = 0; i < count; ++i) {

@@ -1,10 +1,15 @@
 #include "git/status.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "git/discovery.h"
 #include "support/diagram_file.h"
+#include "support/files.h"
 #include "support/path_text.h"
 #include "support/utf8.h"
 
@@ -31,7 +36,240 @@ std::optional<GitFileStatus> status_of(unsigned int bits) {
   return std::nullopt;
 }
 
+// Reads a big-endian 32-bit number.
+std::uint32_t be32(const unsigned char* at) {
+  return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
+         std::uint32_t{at[3]};
+}
+
+// Reads one record of the tree cache and the records of its sub-trees, which follow it: the
+// name, "ENTRIES SUBTREES\n", then the tree id unless ENTRIES is -1 (invalidated).
+bool read_cached_tree(std::string_view data, std::size_t& at, int depth,
+                      IndexFile::CachedTree& out) {
+  constexpr int kMaxDepth = 4096;  // more than any path can hold
+  if (depth > kMaxDepth) return false;
+  const std::size_t nul = data.find('\0', at);
+  const std::size_t space = data.find(' ', nul);
+  const std::size_t newline = data.find('\n', space);
+  if (newline == std::string_view::npos) return false;
+  out.name = data.substr(at, nul - at);
+  const auto number = [&](std::size_t from, std::size_t to, int& value) {
+    const auto [end, error] = std::from_chars(data.data() + from, data.data() + to, value);
+    return error == std::errc() && end == data.data() + to;
+  };
+  int subtrees = 0;
+  if (!number(nul + 1, space, out.entry_count) || !number(space + 1, newline, subtrees)) {
+    return false;
+  }
+  if (out.entry_count < -1 || subtrees < 0) return false;
+  at = newline + 1;
+  if (out.entry_count >= 0) {
+    if (data.size() - at < GIT_OID_RAWSZ) return false;
+    std::memcpy(out.id.id, data.data() + at, GIT_OID_RAWSZ);
+    at += GIT_OID_RAWSZ;
+  }
+  out.children.resize(static_cast<std::size_t>(subtrees));
+  for (IndexFile::CachedTree& child : out.children) {
+    if (!read_cached_tree(data, at, depth + 1, child)) return false;
+  }
+  return true;
+}
+
+// Compares an index with a tree, entry for entry, the way git's own status does: a sub-tree
+// whose cached record in the index names the same tree id stands for all of its entries
+// without being read.
+class IndexTreeComparison {
+ public:
+  IndexTreeComparison(git_repository* repo, const IndexFile& index) : repo_(repo), index_(index) {}
+
+  bool same(const git_oid& tree) {
+    std::size_t at = 0;
+    const IndexFile::CachedTree* root = index_.tree_cache ? &*index_.tree_cache : nullptr;
+    return same_tree(tree, "", root, at) && at == index_.entries.size();
+  }
+
+ private:
+  // Beyond this many trees read, comparing costs as much as libgit2's own comparison, which
+  // then runs instead.
+  static constexpr int kMaxTreesRead = 64;
+
+  bool same_tree(const git_oid& id, const std::string& prefix, const IndexFile::CachedTree* cached,
+                 std::size_t& at) {
+    if (cached != nullptr && cached->entry_count >= 0 && git_oid_equal(&cached->id, &id)) {
+      return skip_cached(prefix, static_cast<std::size_t>(cached->entry_count), at);
+    }
+    if (++trees_read_ > kMaxTreesRead) return false;
+    git_tree* raw = nullptr;
+    if (git_tree_lookup(&raw, repo_, &id) < 0) return false;
+    const TreePtr tree(raw);
+    const std::size_t count = git_tree_entrycount(tree.get());
+    for (std::size_t i = 0; i < count; ++i) {
+      const git_tree_entry* entry = git_tree_entry_byindex(tree.get(), i);
+      const std::string path = prefix + git_tree_entry_name(entry);
+      if (git_tree_entry_type(entry) == GIT_OBJECT_TREE) {
+        const IndexFile::CachedTree* child = child_named(cached, git_tree_entry_name(entry));
+        if (!same_tree(*git_tree_entry_id(entry), path + "/", child, at)) return false;
+        continue;
+      }
+      if (at == index_.entries.size()) return false;
+      const IndexFile::Entry& mine = index_.entries[at++];
+      if (mine.path != path ||
+          mine.mode != static_cast<std::uint32_t>(git_tree_entry_filemode_raw(entry)) ||
+          std::memcmp(mine.id, git_tree_entry_id(entry)->id, GIT_OID_RAWSZ) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Steps over the `count` entries of a cached sub-tree, which must all lie under `prefix`.
+  bool skip_cached(const std::string& prefix, std::size_t count, std::size_t& at) const {
+    const std::vector<IndexFile::Entry>& entries = index_.entries;
+    if (entries.size() - at < count) return false;
+    const auto inside = [&](std::size_t i) { return entries[i].path.starts_with(prefix); };
+    if (count > 0 && (!inside(at) || !inside(at + count - 1))) return false;
+    at += count;
+    return at == entries.size() || !inside(at);
+  }
+
+  static const IndexFile::CachedTree* child_named(const IndexFile::CachedTree* cached,
+                                                  std::string_view name) {
+    if (cached == nullptr) return nullptr;
+    for (const IndexFile::CachedTree& child : cached->children) {
+      if (child.name == name) return &child;
+    }
+    return nullptr;
+  }
+
+  git_repository* repo_;
+  const IndexFile& index_;
+  int trees_read_ = 0;
+};
+
+// The id of HEAD's tree, or nullopt when HEAD does not name one (an unborn branch, a failure).
+std::optional<git_oid> head_tree(git_repository* repo) {
+  git_reference* raw_head = nullptr;
+  if (git_repository_head(&raw_head, repo) < 0) return std::nullopt;
+  const ReferencePtr head(raw_head);
+  git_object* raw_tree = nullptr;
+  if (git_reference_peel(&raw_tree, head.get(), GIT_OBJECT_TREE) < 0) return std::nullopt;
+  const ObjectPtr tree(raw_tree);
+  return *git_object_id(tree.get());
+}
+
+bool same_bytes(const git_oid* id, std::string_view raw) {
+  return id != nullptr && raw.size() == GIT_OID_RAWSZ &&
+         std::memcmp(id->id, raw.data(), GIT_OID_RAWSZ) == 0;
+}
+
+// The status of the index-to-workdir side alone, when the index holds exactly HEAD's tree:
+// then the HEAD-to-index side is empty, and the list is the one both sides would give, without
+// reading every tree of HEAD. nullptr when that is not known, or when the index the status read
+// is not the one compared (it changed on disk meanwhile, or the status refreshed and wrote it).
+git_status_list* workdir_only_status(git_repository* repo, const git_status_options& options) {
+  git_index* raw_index = nullptr;
+  if (git_repository_index(&raw_index, repo) < 0) return nullptr;
+  const IndexPtr index(raw_index);
+  const char* index_path = git_index_path(index.get());
+  if (index_path == nullptr) return nullptr;
+  std::string file;
+  try {
+    read_file_into(file, index_path);
+  } catch (const FileError&) {
+    return nullptr;
+  }
+  const std::optional<IndexFile> parsed = read_index_file(file);
+  if (!parsed) return nullptr;
+  const std::optional<git_oid> head = head_tree(repo);
+  if (!head || !index_holds_tree(repo, *parsed, *head)) return nullptr;
+
+  git_status_options workdir_options = options;
+  workdir_options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
+  git_status_list* list = nullptr;
+  if (git_status_list_new(&list, repo, &workdir_options) < 0) return nullptr;
+  if (!same_bytes(git_index_checksum(index.get()), parsed->checksum)) {
+    git_status_list_free(list);
+    return nullptr;
+  }
+  return list;
+}
+
 }  // namespace
+
+std::optional<IndexFile> read_index_file(std::string_view file) {
+  constexpr std::size_t kHeader = 12;
+  constexpr std::size_t kHashSize = GIT_OID_RAWSZ;
+  constexpr std::size_t kEntryFixed = 62;  // stat data, mode, object id and flags
+  constexpr std::size_t kModeAt = 24;
+  constexpr std::size_t kIdAt = 40;
+  constexpr std::size_t kFlagsAt = 60;
+  constexpr std::uint32_t kStageBits = 0x3000;
+  constexpr std::uint32_t kExtendedBit = 0x4000;
+  constexpr std::uint32_t kNameLengthBits = 0x0fff;
+
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  const std::size_t end = file.size() < kHashSize ? 0 : file.size() - kHashSize;
+  if (end < kHeader || file.compare(0, 4, "DIRC") != 0) return std::nullopt;
+  const std::uint32_t version = be32(bytes + 4);
+  const std::uint32_t count = be32(bytes + 8);
+  if (version != 2 && version != 3) return std::nullopt;
+
+  IndexFile index;
+  index.entries.reserve(std::min<std::size_t>(count, (end - kHeader) / kEntryFixed));
+  std::size_t at = kHeader;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (end - at < kEntryFixed) return std::nullopt;
+    const std::uint32_t flags =
+        (std::uint32_t{bytes[at + kFlagsAt]} << 8) | bytes[at + kFlagsAt + 1];
+    if ((flags & (kStageBits | kExtendedBit)) != 0) return std::nullopt;
+    const std::size_t name_at = at + kEntryFixed;
+    std::size_t name_length = flags & kNameLengthBits;
+    if (name_length == kNameLengthBits) {
+      const void* nul = std::memchr(bytes + name_at, 0, end - name_at);
+      if (nul == nullptr) return std::nullopt;
+      name_length =
+          static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - (bytes + name_at));
+    }
+    // The path is followed by 1 to 8 NUL bytes, which end the entry at a multiple of 8 bytes.
+    const std::size_t entry_size = (kEntryFixed + name_length + 8) & ~std::size_t{7};
+    if (end - at < entry_size) return std::nullopt;
+    index.entries.push_back(
+        {file.substr(name_at, name_length), be32(bytes + at + kModeAt), bytes + at + kIdAt});
+    at += entry_size;
+  }
+
+  while (end - at >= 8) {
+    const std::string_view signature = file.substr(at, 4);
+    const std::size_t size = be32(bytes + at + 4);
+    at += 8;
+    if (end - at < size) return std::nullopt;
+    if (signature == "link" || signature == "sdir") return std::nullopt;
+    if (signature == "TREE" && !index.tree_cache) {
+      std::size_t read = 0;
+      index.tree_cache.emplace();
+      if (!read_cached_tree(file.substr(at, size), read, 0, *index.tree_cache)) {
+        return std::nullopt;
+      }
+    }
+    at += size;
+  }
+  if (at != end) return std::nullopt;
+  index.checksum = file.substr(end);
+  return index;
+}
+
+bool index_holds_tree(git_repository* repo, const IndexFile& index, const git_oid& tree) {
+  return IndexTreeComparison(repo, index).same(tree);
+}
+
+int new_status_list(git_status_list** out, git_repository* repo,
+                    const git_status_options& options) {
+  if (options.show == GIT_STATUS_SHOW_INDEX_AND_WORKDIR && options.pathspec.count == 0) {
+    *out = workdir_only_status(repo, options);
+    if (*out != nullptr) return 0;
+  }
+  return git_status_list_new(out, repo, &options);
+}
 
 const char* status_entry_path(const git_status_entry* entry) {
   if (entry->head_to_index != nullptr) return entry->head_to_index->old_file.path;
@@ -59,7 +297,7 @@ std::vector<GitStatusEntry> git_status(const std::string& path) {
   options.flags = kStatusFlags;
 
   git_status_list* raw_list = nullptr;
-  const int rc = git_status_list_new(&raw_list, found.repo.get(), &options);
+  const int rc = new_status_list(&raw_list, found.repo.get(), options);
   if (rc < 0) GitError::throw_last(rc);
   const StatusListPtr list(raw_list);
 

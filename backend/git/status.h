@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <git2.h>
@@ -48,6 +50,41 @@ struct GitStatusEntry {
 // repository, also outside `path`), in libgit2's order. Empty when `path` is in no
 // repository or the repository is bare; throws GitError for other libgit2 failures.
 std::vector<GitStatusEntry> git_status(const std::string& path);
+
+// An index file read as far as the status needs it, without hashing it.
+struct IndexFile {
+  struct Entry {
+    std::string_view path;
+    std::uint32_t mode;
+    const unsigned char* id;  // the blob's id, GIT_OID_RAWSZ bytes inside the file
+  };
+  // One record of the tree cache (the "TREE" extension, which git and libgit2 keep up to date
+  // on every change of the index): the tree a folder of the index makes, unless invalidated.
+  struct CachedTree {
+    std::string_view name;  // the folder's name, "" for the root
+    int entry_count = -1;   // the index entries under it; -1 when invalidated
+    git_oid id{};           // when entry_count >= 0
+    std::vector<CachedTree> children;
+  };
+  std::vector<Entry> entries;  // in the index's order
+  std::optional<CachedTree> tree_cache;
+  std::string_view checksum;  // the last GIT_OID_RAWSZ bytes of the file
+};
+
+// The entries and tree cache of an index file in format version 2 or 3 whose entries are all
+// ordinary ones: stage 0 (no conflict) and without extended flags (no intent-to-add or
+// skip-worktree entry), in an index neither split nor sparse. nullopt for anything else, or a
+// file cut short, which only means the file is left to libgit2.
+std::optional<IndexFile> read_index_file(std::string_view file);
+
+// Whether the index holds exactly the tree `tree`: the same paths, modes and blobs. Sub-trees
+// the tree cache records with the same id are not read; false when more trees would have to be
+// read than the comparison is worth, or one cannot be read.
+bool index_holds_tree(git_repository* repo, const IndexFile& index, const git_oid& tree);
+
+// git_status_list_new, which leaves out the HEAD-to-index comparison when the index holds
+// exactly HEAD's tree: the same list, without reading every tree of HEAD.
+int new_status_list(git_status_list** out, git_repository* repo, const git_status_options& options);
 
 // The path that names a status entry: the HEAD-to-index old path when that delta exists,
 // else the index-to-workdir old path. nullptr when neither exists.
