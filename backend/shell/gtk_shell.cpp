@@ -211,6 +211,11 @@ namespace orvo::shell {
 extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppPaths& paths,
                                                                       const CommandTable& commands,
                                                                       const ShellOptions& options) {
+  // WebKit's optimising WebAssembly tier, when it inlines calls, runs the diagram core
+  // (built with WebAssembly exceptions) several times slower than without inlining: a
+  // 200-element render took 100+ ms instead of ~20 ms. The web process reads its engine
+  // options from the environment it inherits; a value the user set stays.
+  g_setenv("JSC_useOMGInlining", "false", FALSE);
   g_set_prgname("com.orvo.app");
   g_set_application_name("orvo");
   if (!gtk_init_check(nullptr, nullptr))
