@@ -2,7 +2,8 @@
 // element's description and times, for every key, the page's work from the keydown to the
 // preview's drawing holding the new text. Prints one JSON line per diagram size with the
 // medians: "keystroke_ms" (keydown to drawing updated), "render_ms" and "dom_ms" (the
-// page's own orvo:diagram-render and orvo:diagram-dom measures).
+// page's own orvo:diagram-render and orvo:diagram-dom measures), and how many renders the
+// keys caused ("renders"; one per key).
 // usage: bench/window-keystroke [SIZES...]   (runs this file under Xvfb)
 import fs from "node:fs";
 import os from "node:os";
@@ -76,6 +77,7 @@ async function run(size) {
       JSON.stringify({
         elements: size,
         keys: r.keystroke.length,
+        renders: r.render.length,
         keystroke_ms: median(r.keystroke),
         render_ms: median(r.render),
         dom_ms: median(r.dom),
