@@ -211,6 +211,11 @@ namespace orvo::shell {
 extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppPaths& paths,
                                                                       const CommandTable& commands,
                                                                       const ShellOptions& options) {
+  // WebKit's optimising WebAssembly tier, when it inlines calls, runs the diagram core
+  // (built with WebAssembly exceptions) several times slower than without inlining: a
+  // 200-element render took 100+ ms instead of ~20 ms. The web process reads its engine
+  // options from the environment it inherits; a value the user set stays.
+  g_setenv("JSC_useOMGInlining", "false", FALSE);
   g_set_prgname("com.orvo.app");
   g_set_application_name("orvo");
   if (!gtk_init_check(nullptr, nullptr))
@@ -265,6 +270,9 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   g_object_unref(content);
   const GdkRGBA background{221 / 255.0, 221 / 255.0, 221 / 255.0, 1.0};
   webkit_web_view_set_background_color(shell.view, &background);
+  // Starting the web process and loading the page take most of the start-up: ask for the
+  // page first and build the window while that runs.
+  webkit_web_view_load_uri(shell.view, kEntryUri);
 
   shell.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(shell.window, "orvo");
@@ -294,7 +302,6 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   gtk_widget_show(GTK_WIDGET(shell.view));
   // Realized but not mapped: the page loads and runs while the window stays hidden.
   gtk_widget_realize(GTK_WIDGET(shell.window));
-  webkit_web_view_load_uri(shell.view, kEntryUri);
   gtk_main();
   // The window is gone. A command still running finishes (a write or a commit is not cut
   // off halfway) before the process ends; commands not started are dropped.

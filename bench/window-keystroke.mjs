@@ -1,0 +1,93 @@
+// Keystroke to updated preview in the real window: opens a generated diagram, types into one
+// element's description and times, for every key, the page's work from the keydown to the
+// preview's drawing holding the new text. Prints one JSON line per diagram size with the
+// medians: "keystroke_ms" (keydown to drawing updated), "render_ms" and "dom_ms" (the
+// page's own orvo:diagram-render and orvo:diagram-dom measures), and how many renders the
+// keys caused ("renders"; one per key).
+// usage: bench/window-keystroke [SIZES...]   (runs this file under Xvfb)
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+import { startApp, By, until } from "../tests/e2e/support/app.mjs";
+
+const gen = process.env.ORVO_GEN_C4 ?? "/work/shared/bench/gen_c4.py";
+const sizes = process.argv.slice(2).map(Number);
+if (sizes.length === 0) sizes.push(200);
+const KEYS = Number(process.env.ORVO_BENCH_KEYS ?? 40);
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length === 0 ? NaN : s[s.length >> 1];
+};
+
+// Installed in the page: a capture-phase keydown listener notes the time of each key, and
+// an observer of the drawing notes when it changes next. Both run before anything paints.
+const PROBE = `
+  const canvas = document.querySelector('.diagram-view .canvas');
+  const probe = { pending: null, samples: [] };
+  window.__keystrokeProbe = probe;
+  document.addEventListener('keydown', () => { probe.pending = performance.now(); }, true);
+  new MutationObserver(() => {
+    if (probe.pending === null) return;
+    probe.samples.push(performance.now() - probe.pending);
+    probe.pending = null;
+  }).observe(canvas, { subtree: true, childList: true, characterData: true });
+  performance.clearMeasures('orvo:diagram-render');
+  performance.clearMeasures('orvo:diagram-dom');
+`;
+
+const READ = `
+  const m = (name) => performance.getEntriesByName(name).map((e) => e.duration);
+  return {
+    keystroke: window.__keystrokeProbe.samples,
+    render: m('orvo:diagram-render'),
+    dom: m('orvo:diagram-dom'),
+  };
+`;
+
+async function run(size) {
+  const ws = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-bench-keys-"));
+  const file = path.join(ws, `gen${size}.c4`);
+  fs.writeFileSync(file, execFileSync("python3", [gen, String(size), "1"]));
+  const app = await startApp({ args: [file] });
+  try {
+    const d = app.driver;
+    await d.wait(
+      until.elementLocated(By.css(".diagram-view .canvas svg")),
+      20000,
+    );
+    const editor = await d.findElement(
+      By.css(".editor-layer:not(.hidden) .cm-content"),
+    );
+    await editor.click();
+    // Line 4 holds the first element; the caret goes inside its description's closing quote.
+    await editor.sendKeys("\uE009\uE011", "\uE015\uE015\uE015\uE010\uE012");
+    await d.sleep(1000);
+    await d.executeScript(PROBE);
+    for (let i = 0; i < KEYS; i++) {
+      await editor.sendKeys("abcdefghij"[i % 10]);
+      // One key at a time, the way a person types: each waits for the last one's frame.
+      await d.executeAsyncScript(
+        "requestAnimationFrame(() => setTimeout(arguments[arguments.length - 1], 0))",
+      );
+    }
+    const r = await d.executeScript(READ);
+    console.log(
+      JSON.stringify({
+        elements: size,
+        keys: r.keystroke.length,
+        renders: r.render.length,
+        keystroke_ms: median(r.keystroke),
+        render_ms: median(r.render),
+        dom_ms: median(r.dom),
+        keystroke_all: r.keystroke.map((x) => Math.round(x * 10) / 10),
+      }),
+    );
+  } finally {
+    await app.stop();
+    fs.rmSync(ws, { recursive: true, force: true });
+  }
+}
+
+for (const size of sizes) await run(size);
