@@ -7,6 +7,7 @@
 // the longer search finds about a seventh fewer crossings).
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <unordered_set>
 
@@ -35,6 +36,17 @@ struct Entry {
   bool merged = false;
   std::vector<int> in;
   std::vector<int> out;
+
+  // Back to a fresh entry, keeping the lists' storage.
+  void reset() {
+    start = len = 0;
+    bc = weight = 0;
+    hasBc = merged = false;
+    i = indegree = 0;
+    node = -1;
+    in.clear();
+    out.clear();
+  }
 };
 
 // One sorting pass over a layer: which neighbours give the barycenters, which way
@@ -162,17 +174,21 @@ class Orderer {
   void emitInClusterOrder(int c) {
     const Cluster* cl = c >= 0 ? &g_.clusters[g_.nodes[c].cluster] : nullptr;
     if (cl) arena_.push_back(cl->left[rank_ - cl->minRank]);
-    std::vector<int> clusters;
+    std::vector<int>& clusters = scratch(clusterScratch_);
+    clusters.clear();
     for (int k : kidsOf(c))
       if (g_.nodes[k].kind == NodeKind::Cluster) clusters.push_back(k);
     std::stable_sort(clusters.begin(), clusters.end(),
                      [&](int a, int b) { return clusterKey_[a] < clusterKey_[b]; });
     std::size_t next = 0;
     for (int k : kidsOf(c)) {
-      if (g_.nodes[k].kind == NodeKind::Cluster)
+      if (g_.nodes[k].kind == NodeKind::Cluster) {
+        ++depth_;
         emitInClusterOrder(clusters[next++]);
-      else
+        --depth_;
+      } else {
         arena_.push_back(k);
+      }
     }
     if (cl) arena_.push_back(cl->right[rank_ - cl->minRank]);
   }
@@ -214,14 +230,18 @@ class Orderer {
 
   Sorted sortSubgraph(int c, const Sweep& sweep) {
     const std::vector<int>& movable = kidsOf(c);
-    std::vector<Entry> entries(movable.size());
+    std::vector<Entry>& entries = scratch(entryScratch_);
+    entries.resize(movable.size());
     for (std::size_t k = 0; k < movable.size(); ++k) {
       Entry& e = entries[k];
+      e.reset();
       const int v = movable[k];
       e.i = static_cast<int>(k);
       e.node = v;
       if (g_.nodes[v].kind == NodeKind::Cluster) {
+        ++depth_;
         const Sorted sub = sortSubgraph(v, sweep);
+        --depth_;
         e.start = sub.start;
         e.len = sub.len;
         e.bc = sub.bc;
@@ -307,7 +327,8 @@ class Orderer {
       }
     }
     if (!any) return;
-    std::vector<int> sources;
+    std::vector<int>& sources = sources_;
+    sources.clear();
     for (int k = static_cast<int>(entries.size()) - 1; k >= 0; --k)
       if (entries[k].indegree == 0) sources.push_back(k);
     while (!sources.empty()) {
@@ -332,7 +353,10 @@ class Orderer {
 
   // Sorts by barycenter; entries without one keep their index among the rest.
   void sortEntries(std::vector<Entry>& entries, bool bias, Sorted& out) {
-    std::vector<Entry*> sortable, unsortable;
+    std::vector<Entry*>& sortable = sortable_;
+    std::vector<Entry*>& unsortable = unsortable_;
+    sortable.clear();
+    unsortable.clear();
     for (Entry& e : entries) (e.hasBc ? sortable : unsortable).push_back(&e);
     std::sort(unsortable.begin(), unsortable.end(),
               [](const Entry* a, const Entry* b) { return a->i > b->i; });
@@ -425,6 +449,20 @@ class Orderer {
   int prevCur_ = 0;
   std::vector<int> order_;  // position in its layer; compact for the hot loops
   std::vector<double> clusterKey_;
+
+  // Working lists reused from layer to layer: one per nesting depth for the
+  // recursive walks (a deque keeps them in place as it grows), single ones for
+  // the rest.
+  template <class T>
+  T& scratch(std::deque<T>& perDepth) {
+    while (perDepth.size() <= static_cast<std::size_t>(depth_)) perDepth.emplace_back();
+    return perDepth[depth_];
+  }
+  int depth_ = 0;
+  std::deque<std::vector<Entry>> entryScratch_;
+  std::deque<std::vector<int>> clusterScratch_;
+  std::vector<int> sources_;
+  std::vector<Entry*> sortable_, unsortable_;
 };
 
 }  // namespace
