@@ -1,10 +1,13 @@
 // Ordering within layers: alternating down and up sweeps of the barycenter
 // heuristic over the cluster tree of each layer (so members of a cluster stay
 // contiguous between its left and right borders), with constraints that keep
-// sibling clusters in the same relative order from layer to layer. The order
-// with the fewest crossings is kept; the search stops after four sweeps in a
-// row without improvement (eight on small graphs, where a sweep costs little and
-// the longer search finds about a seventh fewer crossings).
+// sibling clusters in the same relative order from layer to layer. Each sweep's
+// result is scored as it would be drawn, with sibling clusters in one order on
+// every layer, and the drawing with the fewest crossings is kept; the search
+// stops after four sweeps in a row without improvement (eight on small graphs,
+// where a sweep costs little and the longer search finds about a seventh fewer
+// crossings). A final transposition step (Gansner, Koutsofios, North and Vo)
+// swaps neighbours while that removes crossings.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -22,6 +25,8 @@ namespace {
 constexpr int kPatience = 4;
 constexpr int kSmallGraphPatience = 8;
 constexpr int kSmallGraphNodes = 20'000;
+// Passes of the final transposition step at most.
+constexpr int kTransposePasses = 8;
 
 // A run of nodes in the arena of the layer being sorted, with its barycenter.
 struct Entry {
@@ -83,9 +88,9 @@ class Orderer {
   void run() {
     initOrder();
     for (std::size_t r = 0; r < g_.layers.size(); ++r) sortLayer(static_cast<int>(r), Sweep{});
-    std::vector<std::vector<int>> best = g_.layers;
-    alignClusterOrder();
-    std::int64_t bestCC = crossCount();
+    std::vector<std::vector<int>> best;
+    std::int64_t bestCC = std::numeric_limits<std::int64_t>::max();
+    keepIfBetter(best, bestCC);
     const int maxRank = static_cast<int>(g_.layers.size()) - 1;
     const int patience = n_ <= kSmallGraphNodes ? kSmallGraphPatience : kPatience;
     for (int i = 0, lastBest = 0; lastBest < patience && bestCC > 0; ++i, ++lastBest) {
@@ -98,18 +103,11 @@ class Orderer {
       } else {
         for (int r = maxRank - 1; r >= 0; --r) sortLayer(r, sweep);
       }
-      alignClusterOrder();
-      const std::int64_t cc = crossCount();
-      if (cc < bestCC) {
-        lastBest = 0;
-        best = g_.layers;
-        bestCC = cc;
-      }
+      if (keepIfBetter(best, bestCC)) lastBest = 0;
     }
     g_.layers = std::move(best);
-    for (const auto& layer : g_.layers)
-      for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
-    alignClusterOrder();
+    setOrder();
+    transpose();
     for (const auto& layer : g_.layers)
       for (std::size_t k = 0; k < layer.size(); ++k) g_.nodes[layer[k]].order = static_cast<int>(k);
   }
@@ -431,6 +429,70 @@ class Orderer {
 
   std::int64_t crossCount() const { return countCrossings(g_.layers, g_.succs, order_); }
 
+  void setOrder() {
+    for (const auto& layer : g_.layers)
+      for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
+  }
+
+  // Scores the current order as it would be drawn, with sibling clusters aligned,
+  // and keeps that drawing when it has fewer crossings than the best so far. The
+  // sweeps go on from the order they reached: aligning it for them would pull
+  // the next sweep back towards this one's cluster order.
+  bool keepIfBetter(std::vector<std::vector<int>>& best, std::int64_t& bestCC) {
+    unaligned_ = g_.layers;
+    alignClusterOrder();
+    const std::int64_t cc = crossCount();
+    const bool better = cc < bestCC;
+    if (better) {
+      bestCC = cc;
+      best.swap(g_.layers);
+    }
+    g_.layers.swap(unaligned_);
+    setOrder();
+    return better;
+  }
+
+  // Crossings between the edges of u and those of v towards one neighbouring
+  // layer while u lies left of v.
+  std::int64_t pairCrossings(const std::vector<int>& us, const std::vector<int>& vs) const {
+    std::int64_t count = 0;
+    for (int a : us)
+      for (int b : vs) count += order_[a] > order_[b];
+    return count;
+  }
+
+  // Swapping two neighbours of the same cluster never breaks a cluster apart.
+  bool swappable(int u, int v) const {
+    const Node& a = g_.nodes[u];
+    const Node& b = g_.nodes[v];
+    return a.parent == b.parent && !isBorder(a.kind) && !isBorder(b.kind);
+  }
+
+  // The transposition step of Gansner, Koutsofios, North and Vo: neighbours in a
+  // layer change places while that removes crossings with both neighbouring
+  // layers, in passes over all layers until a pass changes nothing.
+  void transpose() {
+    for (int pass = 0; pass < kTransposePasses; ++pass) {
+      bool improved = false;
+      for (auto& layer : g_.layers) {
+        for (std::size_t k = 0; k + 1 < layer.size(); ++k) {
+          const int u = layer[k], v = layer[k + 1];
+          if (!swappable(u, v)) continue;
+          const std::int64_t now =
+              pairCrossings(g_.preds[u], g_.preds[v]) + pairCrossings(g_.succs[u], g_.succs[v]);
+          const std::int64_t swapped =
+              pairCrossings(g_.preds[v], g_.preds[u]) + pairCrossings(g_.succs[v], g_.succs[u]);
+          if (swapped >= now) continue;
+          std::swap(layer[k], layer[k + 1]);
+          order_[v] = static_cast<int>(k);
+          order_[u] = static_cast<int>(k + 1);
+          improved = true;
+        }
+      }
+      if (!improved) break;
+    }
+  }
+
   LGraph& g_;
   int n_;
   std::vector<int> stamp_;
@@ -463,6 +525,7 @@ class Orderer {
   std::deque<std::vector<int>> clusterScratch_;
   std::vector<int> sources_;
   std::vector<Entry*> sortable_, unsortable_;
+  std::vector<std::vector<int>> unaligned_;
 };
 
 }  // namespace

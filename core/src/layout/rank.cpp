@@ -19,6 +19,9 @@ namespace {
 // swap usually costs far less).
 constexpr long long kSimplexBudget = 40'000'000;
 
+// Negative tree edges looked at before one of them leaves the tree.
+constexpr int kLeaveCandidates = 30;
+
 struct RankEdge {
   int v;
   int w;
@@ -210,18 +213,20 @@ class NetworkSimplex {
     }
   }
 
-  // A tree edge with a negative cut value, searched round from where the last
-  // search stopped.
+  // A tree edge with a negative cut value: of the first kLeaveCandidates found,
+  // searching round from where the last search stopped, the most negative one
+  // (which tends to need fewer swaps in all).
   int leaveEdge() {
     const int count = static_cast<int>(edges_.size());
-    for (int k = 0; k < count; ++k) {
+    int best = -1, found = 0;
+    for (int k = 0; k < count && found < kLeaveCandidates; ++k) {
       const int e = (searchFrom_ + k) % count;
-      if (tree_[e] && cut_[e] < 0) {
-        searchFrom_ = e;
-        return e;
-      }
+      if (!tree_[e] || cut_[e] >= 0) continue;
+      ++found;
+      if (best < 0 || cut_[e] < cut_[best]) best = e;
     }
-    return -1;
+    if (best >= 0) searchFrom_ = best;
+    return best;
   }
 
   // The non-tree edge of least slack (the first such edge on ties) that crosses
