@@ -26,7 +26,7 @@ constexpr int kPatience = 4;
 constexpr int kSmallGraphPatience = 8;
 constexpr int kSmallGraphNodes = 20'000;
 // Passes of the final transposition step at most.
-constexpr int kTransposePasses = 8;
+constexpr int kTransposePasses = 2;
 
 // A run of nodes in the arena of the layer being sorted, with its barycenter.
 struct Entry {
