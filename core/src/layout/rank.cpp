@@ -17,7 +17,7 @@ namespace {
 
 // The swaps may take this many steps, counting a pass over the graph per swap (a
 // swap usually costs far less).
-constexpr long long kSimplexBudget = 40'000'000;
+constexpr long long kSimplexBudget = 20'000'000;
 
 // Negative tree edges looked at before one of them leaves the tree.
 constexpr int kLeaveCandidates = 30;
