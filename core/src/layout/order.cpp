@@ -4,8 +4,8 @@
 // sibling clusters in the same relative order from layer to layer. Each sweep's
 // result is scored as it would be drawn, with sibling clusters in one order on
 // every layer, and the drawing with the fewest crossings is kept; the search
-// stops after four sweeps in a row without improvement (eight on small graphs,
-// where a sweep costs little and the longer search finds about a seventh fewer
+// stops after four sweeps in a row without improvement (five on small graphs,
+// where a sweep costs little and the longer search finds a few per cent fewer
 // crossings). A final transposition step (Gansner, Koutsofios, North and Vo)
 // swaps neighbours while that removes crossings.
 #include <algorithm>
@@ -23,7 +23,7 @@ namespace {
 // Sweeps in a row without fewer crossings before the search stops, and the graph
 // size (nodes of the proper layered graph) up to which the longer patience applies.
 constexpr int kPatience = 4;
-constexpr int kSmallGraphPatience = 8;
+constexpr int kSmallGraphPatience = 5;
 constexpr int kSmallGraphNodes = 20'000;
 // Passes of the final transposition step at most.
 constexpr int kTransposePasses = 2;
