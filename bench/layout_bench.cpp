@@ -5,6 +5,8 @@
 // uses it to compare against the reference engine.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,8 +55,19 @@ long long edgeCrossings(const orvo::DiagramLayout& layout) {
   return count;
 }
 
+// Summed length of the edge polylines.
+double edgeLength(const orvo::DiagramLayout& layout) {
+  double length = 0;
+  for (const auto& edge : layout.edges)
+    for (std::size_t i = 0; i + 1 < edge.points.size(); ++i)
+      length += std::hypot(edge.points[i + 1].x - edge.points[i].x,
+                           edge.points[i + 1].y - edge.points[i].y);
+  return length;
+}
+
 void setCounters(benchmark::State& state, const orvo::DiagramLayout& layout) {
   state.counters["crossings"] = static_cast<double>(edgeCrossings(layout));
+  state.counters["edge_length"] = edgeLength(layout);
   state.counters["width"] = layout.width;
   state.counters["height"] = layout.height;
 }

@@ -6,9 +6,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -26,8 +28,8 @@ constexpr double kBackground = 0xdd / 255.0;
 // pixel budget keeps the image's memory at 512 MB.
 constexpr double kMaxPngSide = 32767;
 constexpr double kMaxPngPixels = 1 << 27;
-// Pixels per band of the PNG drawing (128 MB of surface).
-constexpr double kBandPixels = 1 << 25;
+// Pixels per band of the PNG drawing (64 MB of surface; two bands are in use).
+constexpr double kBandPixels = 1 << 24;
 
 // The document's size in units, read back from its viewBox as the IDE's export does.
 void svgSize(const std::string& svg, double& width, double& height) {
@@ -118,22 +120,54 @@ double fittingScale(double width, double height, double wanted) {
   return std::max(scale, 0.001);
 }
 
-// Draws the document band by band into one reused surface and streams each band's
-// rows into the PNG, so memory and the rasteriser's own surfaces stay band-sized.
-// The picture is opaque and mostly flat colour: RGB rows, no filter and fast deflate
-// give a file a little larger than libpng's adaptive choice in a fraction of its time.
+// Draws the document once into a recording, then replays it band by band into two
+// alternating band surfaces and streams each band's rows into the PNG, so memory and
+// the rasteriser's own surfaces stay band-sized. A replay draws only the recorded
+// operations that reach its band, and the next band is drawn on a second thread
+// while the previous one is encoded. The picture is opaque and mostly flat colour:
+// RGB rows, no filter and fast deflate give a file a little larger than libpng's
+// adaptive choice in a fraction of its time.
 std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height,
                                        std::string& bytes) {
   const int bandRows = std::clamp(static_cast<int>(kBandPixels / width), 1, height);
-  std::unique_ptr<cairo_surface_t, SurfaceFree> band(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, bandRows));
-  if (cairo_surface_status(band.get()) != CAIRO_STATUS_SUCCESS)
-    return "Canvas 2D context unavailable";
+  const int bands = (height + bandRows - 1) / bandRows;
+  const cairo_rectangle_t extent{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  std::unique_ptr<cairo_surface_t, SurfaceFree> recording(
+      cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extent));
+  {
+    std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(recording.get()));
+    if (auto failed =
+            draw(handle, cr.get(), RsvgRectangle{0, 0, extent.width, extent.height}, true))
+      return failed;
+  }
+  std::array<std::unique_ptr<cairo_surface_t, SurfaceFree>, 2> surfaces;
+  for (auto& surface : surfaces) {
+    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, bandRows));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+      return "Canvas 2D context unavailable";
+  }
+  // Band k goes to surface k % 2.
+  auto drawBand = [&](int k) -> std::optional<std::string> {
+    cairo_surface_t* surface = surfaces[k % 2].get();
+    {
+      std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface));
+      cairo_set_source_surface(cr.get(), recording.get(), 0, -static_cast<double>(k) * bandRows);
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr.get());
+      if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        return std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get()));
+    }
+    cairo_surface_flush(surface);
+    return std::nullopt;
+  };
+
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
   std::optional<std::string> failed;
+  std::future<std::optional<std::string>> next = std::async(std::launch::async, drawBand, 0);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    if (next.valid()) next.wait();
     png_destroy_write_struct(&png, &info);
     return "PNG encoding failed";
   }
@@ -150,18 +184,15 @@ std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 1);
   png_write_info(png, info);
-  for (int top = 0; top < height && !failed; top += bandRows) {
-    {
-      std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(band.get()));
-      failed = draw(handle, cr.get(),
-                    RsvgRectangle{0, -static_cast<double>(top), static_cast<double>(width),
-                                  static_cast<double>(height)},
-                    true);
-    }
-    cairo_surface_flush(band.get());
-    const unsigned char* data = cairo_image_surface_get_data(band.get());
-    const int stride = cairo_image_surface_get_stride(band.get());
-    for (int y = 0; y < bandRows && top + y < height && !failed; ++y) {
+  for (int k = 0; k < bands && !failed; ++k) {
+    failed = next.get();
+    if (failed) break;
+    if (k + 1 < bands) next = std::async(std::launch::async, drawBand, k + 1);
+    cairo_surface_t* surface = surfaces[k % 2].get();
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int top = k * bandRows;
+    for (int y = 0; y < bandRows && top + y < height; ++y) {
       // Native-endian 0xAARRGGBB words; the background makes every pixel opaque.
       const auto* pixels =
           reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
@@ -173,6 +204,7 @@ std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height
       png_write_row(png, row.data());
     }
   }
+  if (next.valid()) next.wait();
   if (!failed) png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return failed;

@@ -146,6 +146,13 @@ TEST_F(RenderCli, ScaleSetsPixelsPerUnitAndTooLargeFallsBackToTheLargestThatFits
   EXPECT_LE(pixels, 1 << 27);
   EXPECT_GT(pixels, 0.99 * (1 << 27));  // the largest that fits, not just any
   EXPECT_NEAR(png.width() / w, png.height() / h, 0.01);
+  // Drawn in many bands: boxes far down the picture are there as well.
+  const double scale = png.width() / w;
+  for (const auto& [id, node] : layout.nodes) {
+    const int x = static_cast<int>(scale * (node.x - node.width / 2 + 6));
+    const int y = static_cast<int>(scale * (node.y + 36));
+    EXPECT_NE(png.at(x, y), (Rgb{0xdd, 0xdd, 0xdd})) << id << " at " << y << " of " << png.height();
+  }
 }
 
 // Control characters are valid in .c4 texts but not in XML: the document stays

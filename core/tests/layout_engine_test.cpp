@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,38 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"CyrillicCountsCharacters", "\u0447\u0438\u0442\u0430\u0435\u0442",
                               "", 6 * 6.2 + 14, 18}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A label needs a layer strictly between its ends: an edge that skips a layer of
+// elements puts its label on that layer; only edges between neighbouring layers
+// open a label layer, one that all of them across the same gap share.
+TEST(LayoutDiagram, LabelsShareLayersInsteadOfAddingOne) {
+  const DiagramModel m = ModelBuilder()
+                             .el("a")
+                             .el("b")
+                             .el("c")
+                             .el("d")
+                             .rel("a", "b")
+                             .rel("b", "c")
+                             .rel("a", "c")
+                             .rel("a", "d")
+                             .rel("d", "c")
+                             .m;
+  const DiagramLayout l = layoutDiagram(m);
+  auto edge = [&](const char* from, const char* to) -> const LayoutEdge& {
+    for (const LayoutEdge& e : l.edges)
+      if (e.source == from && e.target == to) return e;
+    throw std::runtime_error("no edge");
+  };
+  auto labelY = [&](const char* from, const char* to) { return edge(from, to).labelCentre->y; };
+  // a, then b and d, then c: a -> c carries its label on the layer of b and d.
+  EXPECT_DOUBLE_EQ(l.node("b")->y, l.node("d")->y);
+  EXPECT_DOUBLE_EQ(labelY("a", "c"), l.node("b")->y);
+  // The edges of each gap share one label layer.
+  EXPECT_DOUBLE_EQ(labelY("a", "b"), labelY("a", "d"));
+  EXPECT_DOUBLE_EQ(labelY("b", "c"), labelY("d", "c"));
+  EXPECT_LT(labelY("a", "b"), l.node("b")->y);
+  EXPECT_GT(labelY("b", "c"), l.node("b")->y);
+}
 
 TEST(LayoutDiagram, RepeatedPairKeepsFirstPlaceWithLastLabelBox) {
   const DiagramModel m = ModelBuilder()

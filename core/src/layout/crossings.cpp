@@ -12,16 +12,15 @@ std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
                             const std::vector<std::vector<int>>& succs,
                             const std::vector<int>& order) {
   std::int64_t total = 0;
-  std::vector<int> southSeq, tmp, tree;
+  std::vector<int> southSeq, tree;
   for (std::size_t r = 0; r + 1 < layers.size(); ++r) {
     const auto& north = layers[r];
     const auto& south = layers[r + 1];
     southSeq.clear();
     for (int v : north) {
-      tmp.clear();
-      for (int w : succs[v]) tmp.push_back(order[w]);
-      std::sort(tmp.begin(), tmp.end());
-      southSeq.insert(southSeq.end(), tmp.begin(), tmp.end());
+      const std::size_t at = southSeq.size();
+      for (int w : succs[v]) southSeq.push_back(order[w]);
+      if (southSeq.size() - at > 1) std::sort(southSeq.begin() + at, southSeq.end());
     }
     if (southSeq.size() < 2) continue;
     std::size_t first = 1;

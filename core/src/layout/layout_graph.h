@@ -102,6 +102,29 @@ struct LGraph {
   }
 };
 
+// The clusters an edge passes from v to w: v's clusters up to the lowest common
+// ancestor of both ends, that ancestor (-1: the top level), then w's clusters down.
+struct ClusterPath {
+  std::vector<int> clusters;
+  int lca = -1;
+};
+ClusterPath clusterPath(const LGraph& g, int v, int w);
+
+// The cluster (-1: the top level) that a bend of such an edge on rank r lies in:
+// the innermost one on the path whose rank span holds r, walking up to the common
+// ancestor and then down. `rankOf(node)` gives the ranks of the cluster borders.
+template <class RankOf>
+int clusterAtRank(const LGraph& g, const ClusterPath& path, int r, RankOf rankOf) {
+  auto cluster = [&](std::size_t i) -> const Cluster& {
+    return g.clusters[g.nodes[path.clusters[i]].cluster];
+  };
+  std::size_t i = 0;
+  while (path.clusters[i] != path.lca && rankOf(cluster(i).bottom) < r) ++i;
+  if (path.clusters[i] != path.lca) return path.clusters[i];
+  while (i + 1 < path.clusters.size() && rankOf(cluster(i + 1).top) <= r) ++i;
+  return path.clusters[i];
+}
+
 // The largest proper layered graph (real, dummy and border nodes) laid out.
 inline constexpr std::int64_t kMaxLayeredNodes = 200'000;
 

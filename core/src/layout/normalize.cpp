@@ -8,28 +8,22 @@
 
 namespace orvo::layout {
 
-namespace {
-
-// Cluster path of an edge: the source's clusters up to the lowest common
-// ancestor (included, -1 for the top level), then the target's clusters down.
-std::vector<int> clusterPath(const LGraph& g, int v, int w, int& lca) {
+ClusterPath clusterPath(const LGraph& g, int v, int w) {
   std::vector<int> up, down;
   for (int p = g.nodes[v].parent; p >= 0; p = g.nodes[p].parent) up.push_back(p);
   for (int p = g.nodes[w].parent; p >= 0; p = g.nodes[p].parent) down.push_back(p);
   // Strip the shared ancestors from the top end.
-  lca = -1;
+  ClusterPath path;
   while (!up.empty() && !down.empty() && up.back() == down.back()) {
-    lca = up.back();
+    path.lca = up.back();
     up.pop_back();
     down.pop_back();
   }
-  std::vector<int> path = up;
-  path.push_back(lca);
-  path.insert(path.end(), down.rbegin(), down.rend());
+  path.clusters = std::move(up);
+  path.clusters.push_back(path.lca);
+  path.clusters.insert(path.clusters.end(), down.rbegin(), down.rend());
   return path;
 }
-
-}  // namespace
 
 void buildLayeredGraph(LGraph& g) {
   std::vector<std::pair<int, int>> links;  // (upper, lower) pairs of adjacent ranks
@@ -54,22 +48,8 @@ void buildLayeredGraph(LGraph& g) {
     links.push_back({prev, edge.to});
 
     // Dummies belong to the clusters whose rank span they lie in.
-    int lca;
-    const std::vector<int> path = clusterPath(g, edge.from, edge.to, lca);
-    std::size_t idx = 0;
-    bool ascending = true;
-    for (int d : edge.chain) {
-      const int r = rankOf(d);
-      if (ascending) {
-        while (path[idx] != lca && g.clusters[g.nodes[path[idx]].cluster].maxRank < r) ++idx;
-        if (path[idx] == lca) ascending = false;
-      }
-      if (!ascending) {
-        while (idx + 1 < path.size() && g.clusters[g.nodes[path[idx + 1]].cluster].minRank <= r)
-          ++idx;
-      }
-      g.nodes[d].parent = path[idx];
-    }
+    const ClusterPath path = clusterPath(g, edge.from, edge.to);
+    for (int d : edge.chain) g.nodes[d].parent = clusterAtRank(g, path, rankOf(d), rankOf);
   }
 
   for (Cluster& c : g.clusters) {

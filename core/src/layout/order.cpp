@@ -1,12 +1,16 @@
 // Ordering within layers: alternating down and up sweeps of the barycenter
 // heuristic over the cluster tree of each layer (so members of a cluster stay
 // contiguous between its left and right borders), with constraints that keep
-// sibling clusters in the same relative order from layer to layer. The order
-// with the fewest crossings is kept; the search stops after four sweeps in a
-// row without improvement (eight on small graphs, where a sweep costs little and
-// the longer search finds about a seventh fewer crossings).
+// sibling clusters in the same relative order from layer to layer. Each sweep's
+// result is scored as it would be drawn, with sibling clusters in one order on
+// every layer, and the drawing with the fewest crossings is kept; the search
+// stops after four sweeps in a row without improvement (five on small graphs,
+// where a sweep costs little and the longer search finds a few per cent fewer
+// crossings). A final transposition step (Gansner, Koutsofios, North and Vo)
+// swaps neighbours while that removes crossings.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <unordered_set>
 
@@ -19,8 +23,10 @@ namespace {
 // Sweeps in a row without fewer crossings before the search stops, and the graph
 // size (nodes of the proper layered graph) up to which the longer patience applies.
 constexpr int kPatience = 4;
-constexpr int kSmallGraphPatience = 8;
+constexpr int kSmallGraphPatience = 5;
 constexpr int kSmallGraphNodes = 20'000;
+// Passes of the final transposition step at most.
+constexpr int kTransposePasses = 2;
 
 // A run of nodes in the arena of the layer being sorted, with its barycenter.
 struct Entry {
@@ -35,6 +41,17 @@ struct Entry {
   bool merged = false;
   std::vector<int> in;
   std::vector<int> out;
+
+  // Back to a fresh entry, keeping the lists' storage.
+  void reset() {
+    start = len = 0;
+    bc = weight = 0;
+    hasBc = merged = false;
+    i = indegree = 0;
+    node = -1;
+    in.clear();
+    out.clear();
+  }
 };
 
 // One sorting pass over a layer: which neighbours give the barycenters, which way
@@ -71,9 +88,9 @@ class Orderer {
   void run() {
     initOrder();
     for (std::size_t r = 0; r < g_.layers.size(); ++r) sortLayer(static_cast<int>(r), Sweep{});
-    std::vector<std::vector<int>> best = g_.layers;
-    alignClusterOrder();
-    std::int64_t bestCC = crossCount();
+    std::vector<std::vector<int>> best;
+    std::int64_t bestCC = std::numeric_limits<std::int64_t>::max();
+    keepIfBetter(best, bestCC);
     const int maxRank = static_cast<int>(g_.layers.size()) - 1;
     const int patience = n_ <= kSmallGraphNodes ? kSmallGraphPatience : kPatience;
     for (int i = 0, lastBest = 0; lastBest < patience && bestCC > 0; ++i, ++lastBest) {
@@ -86,18 +103,11 @@ class Orderer {
       } else {
         for (int r = maxRank - 1; r >= 0; --r) sortLayer(r, sweep);
       }
-      alignClusterOrder();
-      const std::int64_t cc = crossCount();
-      if (cc < bestCC) {
-        lastBest = 0;
-        best = g_.layers;
-        bestCC = cc;
-      }
+      if (keepIfBetter(best, bestCC)) lastBest = 0;
     }
     g_.layers = std::move(best);
-    for (const auto& layer : g_.layers)
-      for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
-    alignClusterOrder();
+    setOrder();
+    transpose();
     for (const auto& layer : g_.layers)
       for (std::size_t k = 0; k < layer.size(); ++k) g_.nodes[layer[k]].order = static_cast<int>(k);
   }
@@ -162,17 +172,21 @@ class Orderer {
   void emitInClusterOrder(int c) {
     const Cluster* cl = c >= 0 ? &g_.clusters[g_.nodes[c].cluster] : nullptr;
     if (cl) arena_.push_back(cl->left[rank_ - cl->minRank]);
-    std::vector<int> clusters;
+    std::vector<int>& clusters = scratch(clusterScratch_);
+    clusters.clear();
     for (int k : kidsOf(c))
       if (g_.nodes[k].kind == NodeKind::Cluster) clusters.push_back(k);
     std::stable_sort(clusters.begin(), clusters.end(),
                      [&](int a, int b) { return clusterKey_[a] < clusterKey_[b]; });
     std::size_t next = 0;
     for (int k : kidsOf(c)) {
-      if (g_.nodes[k].kind == NodeKind::Cluster)
+      if (g_.nodes[k].kind == NodeKind::Cluster) {
+        ++depth_;
         emitInClusterOrder(clusters[next++]);
-      else
+        --depth_;
+      } else {
         arena_.push_back(k);
+      }
     }
     if (cl) arena_.push_back(cl->right[rank_ - cl->minRank]);
   }
@@ -214,14 +228,18 @@ class Orderer {
 
   Sorted sortSubgraph(int c, const Sweep& sweep) {
     const std::vector<int>& movable = kidsOf(c);
-    std::vector<Entry> entries(movable.size());
+    std::vector<Entry>& entries = scratch(entryScratch_);
+    entries.resize(movable.size());
     for (std::size_t k = 0; k < movable.size(); ++k) {
       Entry& e = entries[k];
+      e.reset();
       const int v = movable[k];
       e.i = static_cast<int>(k);
       e.node = v;
       if (g_.nodes[v].kind == NodeKind::Cluster) {
+        ++depth_;
         const Sorted sub = sortSubgraph(v, sweep);
+        --depth_;
         e.start = sub.start;
         e.len = sub.len;
         e.bc = sub.bc;
@@ -307,7 +325,8 @@ class Orderer {
       }
     }
     if (!any) return;
-    std::vector<int> sources;
+    std::vector<int>& sources = sources_;
+    sources.clear();
     for (int k = static_cast<int>(entries.size()) - 1; k >= 0; --k)
       if (entries[k].indegree == 0) sources.push_back(k);
     while (!sources.empty()) {
@@ -332,7 +351,10 @@ class Orderer {
 
   // Sorts by barycenter; entries without one keep their index among the rest.
   void sortEntries(std::vector<Entry>& entries, bool bias, Sorted& out) {
-    std::vector<Entry*> sortable, unsortable;
+    std::vector<Entry*>& sortable = sortable_;
+    std::vector<Entry*>& unsortable = unsortable_;
+    sortable.clear();
+    unsortable.clear();
     for (Entry& e : entries) (e.hasBc ? sortable : unsortable).push_back(&e);
     std::sort(unsortable.begin(), unsortable.end(),
               [](const Entry* a, const Entry* b) { return a->i > b->i; });
@@ -407,6 +429,70 @@ class Orderer {
 
   std::int64_t crossCount() const { return countCrossings(g_.layers, g_.succs, order_); }
 
+  void setOrder() {
+    for (const auto& layer : g_.layers)
+      for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
+  }
+
+  // Scores the current order as it would be drawn, with sibling clusters aligned,
+  // and keeps that drawing when it has fewer crossings than the best so far. The
+  // sweeps go on from the order they reached: aligning it for them would pull
+  // the next sweep back towards this one's cluster order.
+  bool keepIfBetter(std::vector<std::vector<int>>& best, std::int64_t& bestCC) {
+    unaligned_ = g_.layers;
+    alignClusterOrder();
+    const std::int64_t cc = crossCount();
+    const bool better = cc < bestCC;
+    if (better) {
+      bestCC = cc;
+      best.swap(g_.layers);
+    }
+    g_.layers.swap(unaligned_);
+    setOrder();
+    return better;
+  }
+
+  // Crossings between the edges of u and those of v towards one neighbouring
+  // layer while u lies left of v.
+  std::int64_t pairCrossings(const std::vector<int>& us, const std::vector<int>& vs) const {
+    std::int64_t count = 0;
+    for (int a : us)
+      for (int b : vs) count += order_[a] > order_[b];
+    return count;
+  }
+
+  // Swapping two neighbours of the same cluster never breaks a cluster apart.
+  bool swappable(int u, int v) const {
+    const Node& a = g_.nodes[u];
+    const Node& b = g_.nodes[v];
+    return a.parent == b.parent && !isBorder(a.kind) && !isBorder(b.kind);
+  }
+
+  // The transposition step of Gansner, Koutsofios, North and Vo: neighbours in a
+  // layer change places while that removes crossings with both neighbouring
+  // layers, in passes over all layers until a pass changes nothing.
+  void transpose() {
+    for (int pass = 0; pass < kTransposePasses; ++pass) {
+      bool improved = false;
+      for (auto& layer : g_.layers) {
+        for (std::size_t k = 0; k + 1 < layer.size(); ++k) {
+          const int u = layer[k], v = layer[k + 1];
+          if (!swappable(u, v)) continue;
+          const std::int64_t now =
+              pairCrossings(g_.preds[u], g_.preds[v]) + pairCrossings(g_.succs[u], g_.succs[v]);
+          const std::int64_t swapped =
+              pairCrossings(g_.preds[v], g_.preds[u]) + pairCrossings(g_.succs[v], g_.succs[u]);
+          if (swapped >= now) continue;
+          std::swap(layer[k], layer[k + 1]);
+          order_[v] = static_cast<int>(k);
+          order_[u] = static_cast<int>(k + 1);
+          improved = true;
+        }
+      }
+      if (!improved) break;
+    }
+  }
+
   LGraph& g_;
   int n_;
   std::vector<int> stamp_;
@@ -425,6 +511,21 @@ class Orderer {
   int prevCur_ = 0;
   std::vector<int> order_;  // position in its layer; compact for the hot loops
   std::vector<double> clusterKey_;
+
+  // Working lists reused from layer to layer: one per nesting depth for the
+  // recursive walks (a deque keeps them in place as it grows), single ones for
+  // the rest.
+  template <class T>
+  T& scratch(std::deque<T>& perDepth) {
+    while (perDepth.size() <= static_cast<std::size_t>(depth_)) perDepth.emplace_back();
+    return perDepth[depth_];
+  }
+  int depth_ = 0;
+  std::deque<std::vector<Entry>> entryScratch_;
+  std::deque<std::vector<int>> clusterScratch_;
+  std::vector<int> sources_;
+  std::vector<Entry*> sortable_, unsortable_;
+  std::vector<std::vector<int>> unaligned_;
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <unordered_set>
 
 #include "layout/layout_graph.h"
 
@@ -16,7 +15,8 @@ namespace {
 
 class BrandesKoepf {
  public:
-  explicit BrandesKoepf(LGraph& g) : g_(g), n_(static_cast<int>(g.nodes.size())) {}
+  explicit BrandesKoepf(LGraph& g)
+      : g_(g), n_(static_cast<int>(g.nodes.size())), conflictUppers_(n_) {}
 
   std::vector<double> run() {
     findType1Conflicts();
@@ -77,12 +77,14 @@ class BrandesKoepf {
   }
 
  private:
-  static std::uint64_t key(int u, int v) {
-    if (u > v) std::swap(u, v);
-    return (static_cast<std::uint64_t>(u) << 32) | static_cast<std::uint32_t>(v);
+  // Conflicts are between the ends of a segment: a node and its neighbour one
+  // layer up; each node keeps the list of its marked upper neighbours.
+  void addConflict(int upper, int lower) { conflictUppers_[lower].push_back(upper); }
+  bool hasConflict(int u, int v) const {
+    if (g_.nodes[u].rank > g_.nodes[v].rank) std::swap(u, v);
+    const std::vector<int>& uppers = conflictUppers_[v];
+    return std::find(uppers.begin(), uppers.end(), u) != uppers.end();
   }
-  void addConflict(int u, int v) { conflicts_.insert(key(u, v)); }
-  bool hasConflict(int u, int v) const { return conflicts_.count(key(u, v)) != 0; }
   bool dummy(int v) const { return isDummy(g_.nodes[v].kind); }
   int order(int v) const { return g_.nodes[v].order; }
 
@@ -277,7 +279,7 @@ class BrandesKoepf {
 
   LGraph& g_;
   int n_;
-  std::unordered_set<std::uint64_t> conflicts_;
+  std::vector<std::vector<int>> conflictUppers_;
   std::vector<int> root_, align_, pos_;
 };
 

@@ -15,8 +15,12 @@ namespace orvo::layout {
 
 namespace {
 
-// Each swap costs a pass over the graph; the swaps share this budget of steps.
-constexpr long long kSimplexBudget = 4'000'000;
+// The swaps may take this many steps, counting a pass over the graph per swap (a
+// swap usually costs far less).
+constexpr long long kSimplexBudget = 20'000'000;
+
+// Negative tree edges looked at before one of them leaves the tree.
+constexpr int kLeaveCandidates = 30;
 
 struct RankEdge {
   int v;
@@ -109,8 +113,11 @@ std::vector<char> feasibleTightTree(int nodeCount, int start, const std::vector<
 // Network simplex (Gansner, Koutsofios, North and Vo) from a feasible tight tree:
 // while a tree edge has a negative cut value, swap it for the non-tree edge of
 // least slack that reconnects the two halves. Each swap shortens the weighted
-// edge length; the number of swaps is capped so that huge graphs stay quick,
-// and stopping early still leaves a valid ranking.
+// edge length. A swap updates only what it changes, as the authors describe: the
+// ranks of the half that moves, the cut values on the cycle the entering edge
+// closes, and the postorder numbers below that cycle's top. The number of swaps
+// is capped so that huge graphs stay quick; stopping early still leaves a valid
+// ranking.
 class NetworkSimplex {
  public:
   NetworkSimplex(int nodeCount, int root, const std::vector<RankEdge>& edges,
@@ -120,29 +127,31 @@ class NetworkSimplex {
         tree_(std::move(tree)),
         rank_(rank),
         incident_(nodeCount),
+        treeIncident_(nodeCount),
         parentEdge_(nodeCount, -1),
         low_(nodeCount, 0),
         lim_(nodeCount, 0),
+        byLim_(nodeCount + 1, -1),
         cut_(edges.size(), 0) {
     for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
       incident_[edges[e].v].push_back(e);
       incident_[edges[e].w].push_back(e);
+      if (tree_[e]) {
+        treeIncident_[edges[e].v].push_back(e);
+        treeIncident_[edges[e].w].push_back(e);
+      }
     }
   }
 
   void run(int maxSwaps) {
-    initLowLim();
+    numberSubtree(root_, -1, 1);
     initCutValues();
     for (int swaps = 0; swaps < maxSwaps; ++swaps) {
       const int leave = leaveEdge();
       if (leave < 0) break;
       const int enter = enterEdge(leave);
       if (enter < 0) break;
-      tree_[leave] = 0;
-      tree_[enter] = 1;
-      initLowLim();
-      initCutValues();
-      updateRanks();
+      exchange(leave, enter);
     }
   }
 
@@ -150,40 +159,45 @@ class NetworkSimplex {
   int other(int e, int v) const { return edges_[e].v == v ? edges_[e].w : edges_[e].v; }
   int slack(int e) const { return rank_[edges_[e].w] - rank_[edges_[e].v] - edges_[e].minlen; }
   bool descendant(int v, int of) const { return low_[of] <= lim_[v] && lim_[v] <= lim_[of]; }
+  // The end of tree edge e further from the root.
+  int lower(int e) const {
+    return lim_[edges_[e].v] < lim_[edges_[e].w] ? edges_[e].v : edges_[e].w;
+  }
 
-  // Post-order numbers: lim of a node, low the smallest lim in its subtree.
-  void initLowLim() {
-    preorder_.clear();
-    std::vector<std::pair<int, std::size_t>> stack;  // node, next incident index
-    int nextLim = 1;
-    parentEdge_[root_] = -1;
-    low_[root_] = nextLim;
-    stack.push_back({root_, 0});
-    preorder_.push_back(root_);
+  // Postorder numbers of the tree below `top` (reached through `parentEdge`),
+  // starting at `first`: lim of a node, low the smallest lim in its subtree.
+  void numberSubtree(int top, int parentEdge, int first) {
+    std::vector<std::pair<int, std::size_t>>& stack = stack_;  // node, next incident index
+    stack.clear();
+    int nextLim = first;
+    parentEdge_[top] = parentEdge;
+    low_[top] = nextLim;
+    stack.push_back({top, 0});
     while (!stack.empty()) {
       auto& [v, next] = stack.back();
       bool descended = false;
-      while (next < incident_[v].size()) {
-        const int e = incident_[v][next++];
-        if (!tree_[e] || e == parentEdge_[v]) continue;
+      while (next < treeIncident_[v].size()) {
+        const int e = treeIncident_[v][next++];
+        if (e == parentEdge_[v]) continue;
         const int w = other(e, v);
         parentEdge_[w] = e;
         low_[w] = nextLim;
-        preorder_.push_back(w);
         stack.push_back({w, 0});
         descended = true;
         break;
       }
       if (descended) continue;
+      byLim_[nextLim] = v;
       lim_[v] = nextLim++;
       stack.pop_back();
     }
   }
 
-  // Cut values bottom-up: each from the node's own edges and its children's cut values.
+  // Cut values bottom-up (in postorder): each from the node's own edges and its
+  // children's cut values.
   void initCutValues() {
-    for (auto it = preorder_.rbegin(); it != preorder_.rend(); ++it) {
-      const int child = *it;
+    for (int l = 1; l <= lim_[root_]; ++l) {
+      const int child = byLim_[l];
       const int treeEdge = parentEdge_[child];
       if (treeEdge < 0) continue;
       const bool childIsTail = edges_[treeEdge].v == child;
@@ -199,47 +213,153 @@ class NetworkSimplex {
     }
   }
 
-  int leaveEdge() const {
-    for (int v : preorder_)
-      if (parentEdge_[v] >= 0 && cut_[parentEdge_[v]] < 0) return parentEdge_[v];
-    return -1;
+  // A tree edge with a negative cut value: of the first kLeaveCandidates found,
+  // searching round from where the last search stopped, the most negative one
+  // (which tends to need fewer swaps in all).
+  int leaveEdge() {
+    const int count = static_cast<int>(edges_.size());
+    int best = -1, found = 0;
+    for (int k = 0; k < count && found < kLeaveCandidates; ++k) {
+      const int e = (searchFrom_ + k) % count;
+      if (!tree_[e] || cut_[e] >= 0) continue;
+      ++found;
+      if (best < 0 || cut_[e] < cut_[best]) best = e;
+    }
+    if (best >= 0) searchFrom_ = best;
+    return best;
   }
 
+  // The non-tree edge of least slack (the first such edge on ties) that crosses
+  // from the leaving edge's head half to its tail half. Only edges at the nodes
+  // of the smaller half need a look.
   int enterEdge(int leave) const {
-    int v = edges_[leave].v, w = edges_[leave].w;
-    int tail = v;
-    bool flip = false;
-    if (lim_[v] > lim_[w]) {
-      tail = w;
-      flip = true;
-    }
+    const int v = edges_[leave].v, w = edges_[leave].w;
+    const int below = lim_[v] < lim_[w] ? v : w;
+    // The wanted edge leaves the half below when that half holds the head of `leave`.
+    const bool outOfBelow = below == w;
     int best = -1, bestSlack = std::numeric_limits<int>::max();
-    for (int e = 0; e < static_cast<int>(edges_.size()); ++e) {
-      if (flip != descendant(edges_[e].v, tail) || flip == descendant(edges_[e].w, tail)) continue;
+    auto consider = [&](int e) {
+      if (outOfBelow != descendant(edges_[e].v, below) ||
+          outOfBelow == descendant(edges_[e].w, below))
+        return;
       const int s = slack(e);
-      if (s < bestSlack) bestSlack = s, best = e;
+      if (s < bestSlack || (s == bestSlack && e < best)) bestSlack = s, best = e;
+    };
+    const int size = lim_[below] - low_[below] + 1;
+    if (2 * size <= lim_[root_]) {
+      for (int l = low_[below]; l <= lim_[below]; ++l)
+        for (int e : incident_[byLim_[l]]) consider(e);
+    } else {
+      for (int l = 1; l <= lim_[root_]; ++l) {
+        if (l == low_[below]) l = lim_[below] + 1;
+        if (l > lim_[root_]) break;
+        for (int e : incident_[byLim_[l]]) consider(e);
+      }
     }
     return best;
   }
 
-  void updateRanks() {
-    for (int v : preorder_) {
+  // Walks from v up to the lowest node whose subtree holds w, adding the leaving
+  // edge's cut value to the tree edges on the way when they point along the
+  // walk's direction (`along`) and subtracting it otherwise; returns that node.
+  int updateCutsUpTo(int v, int w, long long cutValue, bool along) {
+    while (!descendant(w, v)) {
       const int e = parentEdge_[v];
-      if (e < 0) continue;
-      const int parent = other(e, v);
-      rank_[v] =
-          edges_[e].v == v ? rank_[parent] - edges_[e].minlen : rank_[parent] + edges_[e].minlen;
+      const bool forward = (edges_[e].v == v) == along;
+      cut_[e] += forward ? cutValue : -cutValue;
+      v = other(e, v);
     }
+    return v;
+  }
+
+  void exchange(int leave, int enter) {
+    // The half below the leaving edge moves to make the entering edge tight.
+    const int below = lower(leave);
+    const int delta = slack(enter);
+    if (delta != 0) {
+      const bool enterLeavesBelow = descendant(edges_[enter].v, below);
+      const int shift = enterLeavesBelow ? delta : -delta;
+      for (int l = low_[below]; l <= lim_[below]; ++l) rank_[byLim_[l]] += shift;
+    }
+    const long long cutValue = cut_[leave];
+    const int top = updateCutsUpTo(edges_[enter].v, edges_[enter].w, cutValue, true);
+    updateCutsUpTo(edges_[enter].w, edges_[enter].v, cutValue, false);
+    cut_[enter] = -cutValue;
+    cut_[leave] = 0;
+    tree_[leave] = 0;
+    tree_[enter] = 1;
+    for (int end : {edges_[leave].v, edges_[leave].w}) {
+      std::vector<int>& list = treeIncident_[end];
+      list.erase(std::find(list.begin(), list.end(), leave));
+    }
+    treeIncident_[edges_[enter].v].push_back(enter);
+    treeIncident_[edges_[enter].w].push_back(enter);
+    numberSubtree(top, parentEdge_[top], low_[top]);
   }
 
   int root_;
   const std::vector<RankEdge>& edges_;
   std::vector<char> tree_;
   std::vector<int>& rank_;
-  std::vector<std::vector<int>> incident_;
-  std::vector<int> parentEdge_, low_, lim_, preorder_;
+  std::vector<std::vector<int>> incident_, treeIncident_;  // all edges, tree edges
+  std::vector<int> parentEdge_, low_, lim_, byLim_;
   std::vector<long long> cut_;
+  std::vector<std::pair<int, std::size_t>> stack_;
+  int searchFrom_ = 0;
 };
+
+// Each edge's label box needs a rank strictly between its ends. A rank of its own
+// for every label would add a layer per distinct label position and lengthen every
+// long edge crossing it, so a label takes the occupied rank nearest its edge's
+// middle; only an edge without a fitting occupied rank between its ends opens a
+// label rank, the free rank nearest its middle, which later edges share. A rank
+// fits unless it holds the top or bottom border of the cluster the label would lie
+// in: the box would straddle that frame's line. `occupied` marks the ranks (offset
+// by minRank) that hold a node and gains the label ranks.
+void placeLabels(LGraph& g, const std::vector<int>& rank, int minRank, std::vector<int>& occupied) {
+  auto rankOf = [&](int v) { return rank[v] - minRank; };
+  // The occupied rank inside (lo, hi) nearest mid that fits, or -1.
+  auto nearestFit = [&](int lo, int hi, int mid, const ClusterPath& path) {
+    auto fits = [&](int r) {
+      const int c = clusterAtRank(g, path, r, rankOf);
+      if (c < 0) return true;
+      const Cluster& cl = g.clusters[g.nodes[c].cluster];
+      return rankOf(cl.top) != r && rankOf(cl.bottom) != r;
+    };
+    for (int d = 0; mid - d > lo || mid + d < hi; ++d) {
+      if (mid - d > lo && occupied[mid - d] && fits(mid - d)) return mid - d;
+      if (d > 0 && mid + d < hi && occupied[mid + d] && fits(mid + d)) return mid + d;
+    }
+    return -1;
+  };
+  // Edges without a fitting occupied rank open label ranks first, so that the
+  // others can share them.
+  std::vector<int> later;
+  for (int k = 0; k < static_cast<int>(g.edges.size()); ++k) {
+    Edge& e = g.edges[k];
+    if (e.source == e.target) continue;
+    const int lo = rankOf(e.from), hi = rankOf(e.to), mid = lo + (hi - lo) / 2;
+    const ClusterPath path = clusterPath(g, e.from, e.to);
+    if (nearestFit(lo, hi, mid, path) >= 0) {
+      later.push_back(k);
+      continue;
+    }
+    int r = mid;
+    for (int d = 1; occupied[r] && d < hi - lo; ++d) {
+      if (mid - d > lo && !occupied[mid - d])
+        r = mid - d;
+      else if (mid + d < hi && !occupied[mid + d])
+        r = mid + d;
+    }
+    occupied[r] = 1;
+    e.labelRank = r + minRank;
+  }
+  for (int k : later) {
+    Edge& e = g.edges[k];
+    const int lo = rankOf(e.from), hi = rankOf(e.to), mid = lo + (hi - lo) / 2;
+    e.labelRank = nearestFit(lo, hi, mid, clusterPath(g, e.from, e.to)) + minRank;
+  }
+}
 
 }  // namespace
 
@@ -329,7 +449,7 @@ void assignRanks(LGraph& g) {
   NetworkSimplex(rankNodes, root, edges, std::move(tree), rank)
       .run(static_cast<int>(std::max(50LL, swaps)));
 
-  // Each edge's label sits on its middle rank; then drop every rank left empty.
+  // Ranks that hold a node; every other rank is dropped unless a label needs it.
   int minRank = std::numeric_limits<int>::max(), maxRank = std::numeric_limits<int>::min();
   for (int v = 0; v < root; ++v) {
     if (g.nodes[v].kind == NodeKind::Cluster) continue;
@@ -340,11 +460,7 @@ void assignRanks(LGraph& g) {
   std::vector<int> compact(maxRank - minRank + 1, 0);
   for (int v = 0; v < root; ++v)
     if (g.nodes[v].kind != NodeKind::Cluster) compact[rank[v] - minRank] = 1;
-  for (Edge& e : g.edges) {
-    if (e.source == e.target) continue;
-    e.labelRank = rank[e.from] + (rank[e.to] - rank[e.from]) / 2;
-    compact[e.labelRank - minRank] = 1;
-  }
+  placeLabels(g, rank, minRank, compact);
   int next = 0;
   for (int& slot : compact) slot = slot ? next++ : -1;
   for (int v = 0; v < root; ++v)
