@@ -101,6 +101,19 @@ TEST(WindowsPaths, EveryFormReachesTheSystemAsOneLongPath) {
   for (const Case& c : cases) EXPECT_EQ(wide_path(c.given), c.passed) << c.given;
 }
 
+TEST(WindowsPaths, PathsBeyondMaxPathWork) {
+  const TempDir dir;
+  std::string folder = text_of(dir.path());
+  while (folder.size() < 300) folder += "\\" + std::string(40, 'd');
+  folder_create(folder);
+  const std::string file = folder + "/deep.c4";
+  file_write(file, "title Deep\n");
+  EXPECT_EQ(file_read(file).content, "title Deep\n");
+  EXPECT_EQ(files_search(text_of(dir.path()), "deep", false).size(), 1u);
+  path_delete(text_of(dir.path()) + "\\" + std::string(40, 'd'));
+  EXPECT_FALSE(file_stat(file).has_value());
+}
+
 TEST(WindowsPaths, UncPathsServeTheFileCommands) {
   const TempDir dir;
   const std::string share = unc_of(text_of(dir.path()));

@@ -77,6 +77,22 @@ TEST(WindowsWatcher, PairsARenameAndReportsWritesInForwardSlashForm) {
   watcher_stop(state);
 }
 
+TEST(WindowsWatcher, ADeletedFolderIsReportedAsRemoved) {
+  const TempDir dir;
+  const std::string root = forward_slashes(narrow(dir.path().native()));
+  dir.write("plans/a.c4", "x");
+  Batches batches;
+  WatcherState state;
+  watcher_start(state, root, batches.emitter());
+  std::filesystem::remove_all(dir.path() / L"plans");
+  const Json removed = batches.wait_for("remove");
+  bool saw_folder = false;
+  for (const Json& item : removed)
+    saw_folder = saw_folder || (item["path"] == root + "/plans" && item["kind"] == "remove");
+  EXPECT_TRUE(saw_folder) << removed.dump();
+  watcher_stop(state);
+}
+
 TEST(WindowsWatcher, AFolderThatDoesNotExistIsRefused) {
   const TempDir dir;
   WatcherState state;
