@@ -1,7 +1,7 @@
 # orvo: `make run` opens the IDE, `make test` runs every test suite.
 # Both install what is missing first (scripts/install-deps).
 
-.PHONY: all deps build wasm ui native run test test-native test-ui test-e2e bench format clean
+.PHONY: all deps build wasm ui native windows run test test-native test-ui test-e2e test-windows bench format clean
 
 JOBS ?= $(shell nproc)
 
@@ -22,13 +22,20 @@ native: ui
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j$(JOBS)
 
+# The Windows command line at build/windows/orvo.exe, cross-compiled with mingw-w64; the
+# libraries it links are built once from Debian's sources into build/windows-deps.
+windows: deps
+	JOBS=$(JOBS) scripts/build-windows-deps
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j$(JOBS)
+
 # The program at build/orvo with the UI compiled in.
 build: native
 
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then build/orvo; else xvfb-run -a build/orvo; fi
 
-test: build test-native test-ui test-e2e
+test: build test-native test-ui test-e2e test-windows
 
 test-native:
 	ctest --preset native -j$(JOBS)
@@ -38,6 +45,10 @@ test-ui:
 
 test-e2e:
 	scripts/run-e2e
+
+# The Windows suites under wine, and the Windows orvo.exe against the Linux one.
+test-windows: windows
+	scripts/test-windows
 
 bench: build
 	cmake --build --preset native -j$(JOBS) --target orvo_bench

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/launch_target.h"
 #include "app/paths.h"
 #include "app/startup_error.h"
@@ -83,7 +84,7 @@ int run_window(const orvo::ShellOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = orvo::program_arguments(argc, argv);
   if (!args.empty()) {
     if (args[0] == "--help" || args[0] == "-h") {
       std::cout << kUsage;

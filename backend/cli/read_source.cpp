@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "support/open_file.h"
 #include "support/utf8.h"
 
 namespace orvo {
@@ -15,7 +16,7 @@ namespace orvo {
 std::optional<std::string> readSource(const char* tool, const std::string& path) {
   const bool stdinInput = path == "-";
   const std::string shown = stdinInput ? "<stdin>" : path;
-  std::FILE* f = stdinInput ? stdin : std::fopen(path.c_str(), "rb");
+  std::FILE* f = stdinInput ? stdin : open_file(path, "rb");
   if (f == nullptr) {
     std::cerr << "orvo " << tool << ": cannot read " << shown << ": " << std::strerror(errno)
               << "\n";

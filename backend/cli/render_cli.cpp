@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "orvo/layout.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
+#include "support/open_file.h"
 
 namespace orvo {
 namespace {
@@ -41,10 +41,10 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix) {
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) {
+  std::FILE* out = open_file(path, "wb");
+  bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out != nullptr && std::fclose(out) != 0) written = false;
+  if (!written) {
     std::cerr << "orvo render: cannot write " << path << ": " << std::strerror(errno) << "\n";
     return false;
   }

@@ -1,5 +1,5 @@
 // `orvo watch FOLDER`: the file watcher without a window. Prints each batch of
-// "workspace:fs-change" as one JSON line until SIGINT or SIGTERM.
+// "workspace:fs-change" as one JSON line until stopped (cli/stop_request.h).
 #pragma once
 
 #include <string>

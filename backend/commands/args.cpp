@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/path_text.h"
+
 namespace orvo {
 
 std::string json_type_description(const Json& value) {
@@ -51,8 +53,7 @@ std::string Args::path(const char* key) const {
   // The system would cut the path at a NUL and act on what comes before it; a relative path
   // would be taken from wherever the program happens to run.
   if (p.find('\0') != std::string::npos) throw invalid(key, "the path contains U+0000");
-  if (p.empty() || p[0] != '/')
-    throw invalid(key, "expected an absolute path, got " + Json(p).dump());
+  if (!is_absolute_path(p)) throw invalid(key, "expected an absolute path, got " + Json(p).dump());
   return p;
 }
 

@@ -1,9 +1,5 @@
 #include "fs/folder_scan.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -13,49 +9,6 @@
 #include "support/diagram_file.h"
 
 namespace orvo {
-
-int list_directory(const std::string& path, bool skip_bad_entries, std::vector<DirEntry>& out) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return errno;
-  int failure = 0;
-  while (true) {
-    errno = 0;
-    const dirent* ent = ::readdir(dir);
-    if (ent == nullptr) {
-      if (errno != 0 && !skip_bad_entries) failure = errno;
-      break;
-    }
-    const char* name = ent->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    DirEntry::Type type = DirEntry::Type::File;
-    switch (ent->d_type) {
-      case DT_DIR:
-        type = DirEntry::Type::Directory;
-        break;
-      case DT_LNK:
-        type = DirEntry::Type::Link;
-        break;
-      case DT_UNKNOWN: {
-        struct stat st;
-        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          if (skip_bad_entries) continue;
-          failure = errno;
-          break;
-        }
-        type = S_ISDIR(st.st_mode)   ? DirEntry::Type::Directory
-               : S_ISLNK(st.st_mode) ? DirEntry::Type::Link
-                                     : DirEntry::Type::File;
-        break;
-      }
-      default:
-        type = DirEntry::Type::File;
-    }
-    if (failure != 0) break;
-    out.push_back(DirEntry{name, type});
-  }
-  ::closedir(dir);
-  return failure;
-}
 
 std::string join_path(const std::string& base, const std::string& name) {
   if (!base.empty() && base.back() == '/') return base + name;
@@ -189,8 +142,7 @@ std::string root_name(const std::string& path) {
 }  // namespace
 
 FolderScanResult folder_scan(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (!is_directory(path)) {
     throw FsError::not_a_directory(forward_slashes(utf8_lossy(path)));
   }
   FolderScanResult result;

@@ -43,6 +43,9 @@ struct DirEntry {
 // that cannot be read is left out instead and a read failure ends the listing early.
 int list_directory(const std::string& path, bool skip_bad_entries, std::vector<DirEntry>& out);
 
+// Whether `path` names an existing folder, links followed.
+bool is_directory(const std::string& path);
+
 // `base` joined with `name` by "/" (no doubled separator after a trailing one).
 std::string join_path(const std::string& base, const std::string& name);
 

@@ -73,7 +73,7 @@ std::string read_working_source(const std::string& path) {
   try {
     bytes = read_file(path);
   } catch (const FileError& e) {
-    if (e.code == ENOENT) return "";
+    if (e.missing()) return "";
     throw GitError::io(e.cause);
   }
   if (!is_valid_utf8(bytes)) throw GitError::io("stream did not contain valid UTF-8");

@@ -1,9 +1,6 @@
 #include "search/files_search.h"
 
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +12,9 @@
 #include "search/unicode_text.h"
 #include "support/diagram_file.h"
 #include "support/files.h"
+#ifdef _WIN32
+#include "support/memmem_win.h"
+#endif
 
 namespace orvo {
 
@@ -257,8 +257,7 @@ class Searcher {
 std::vector<SearchHit> files_search(const std::string& root, const std::string& query,
                                     bool case_sensitive) {
   if (query.empty()) return {};
-  struct stat st;
-  if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (!is_directory(root)) {
     throw FsError::not_a_directory(forward_slashes(utf8_lossy(root)));
   }
   Searcher searcher(root, Needle(case_sensitive ? query : unicode_lower(query), case_sensitive));

@@ -1,7 +1,5 @@
 #include "state/state_file.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -30,8 +28,7 @@ std::string parser_message(const std::exception& e) {
 }  // namespace
 
 AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) return AppState{};
+  if (!path_exists(file.string())) return AppState{};
 
   const std::string step = "read state file " + file.string();
   std::string text;

@@ -1,7 +1,6 @@
 #include "support/files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -107,12 +106,12 @@ void keep_owner_and_mode(int fd, const struct stat& old, const std::string& temp
 
 }  // namespace
 
-FileError::FileError(Step step_, std::string path_, int code_, std::string cause_)
-    : std::runtime_error(path_ + ": " + cause_),
-      step(step_),
-      path(std::move(path_)),
-      code(code_),
-      cause(std::move(cause_)) {}
+bool FileError::missing() const { return code == ENOENT; }
+
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
 
 void read_file_into(std::string& out, const std::string& path, struct stat* opened,
                     std::uint64_t limit) {
@@ -150,32 +149,6 @@ void read_file_into(std::string& out, const std::string& path, struct stat* open
     fail_read(path, ENOMEM);
   }
   if (opened != nullptr) *opened = st;
-}
-
-std::string read_file(const std::string& path, struct stat* opened, std::uint64_t limit) {
-  std::string out;
-  read_file_into(out, path, opened, limit);
-  return out;
-}
-
-std::string temp_sibling(std::string_view path, std::string_view extension) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  // The extension starts after the name's last dot, unless that dot begins the name.
-  const bool has_extension = dot != std::string_view::npos && dot > name_start;
-  std::string_view stem = path.substr(name_start, (has_extension ? dot : path.size()) - name_start);
-  const std::size_t room = NAME_MAX - 1 - extension.size();
-  if (stem.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem = stem.substr(0, cut);
-  }
-  std::string out(path.substr(0, name_start));
-  out += stem;
-  out += '.';
-  out += extension;
-  return out;
 }
 
 void write_atomically(const std::string& target, std::string_view temp_extension,

@@ -23,6 +23,9 @@ struct FileError : std::runtime_error {
   int code;           // the errno value, or 0 for a refusal the system did not number
   std::string cause;  // "No such file or directory (os error 2)", "not a regular file", ...
   std::string temp;   // for a failed rename: the temporary file that was to replace `path`
+
+  // Whether the file, or a folder on its way, does not exist.
+  bool missing() const;
 };
 
 // The largest file read whole: far beyond any document, well below what would exhaust memory.
@@ -38,16 +41,19 @@ std::string read_file(const std::string& path, struct stat* opened = nullptr,
 void read_file_into(std::string& out, const std::string& path, struct stat* opened = nullptr,
                     std::uint64_t limit = kMaxReadBytes);
 
+// Whether `path` names something that exists, links followed.
+bool path_exists(const std::string& path);
+
 // Extensions of the temporary siblings: the UI ignores changes of names ending in ".c4.tmp".
 inline constexpr std::string_view kDocumentTempExtension = "c4.tmp";
 inline constexpr std::string_view kStateTempExtension = "json.tmp";
 
 // The sibling a file is written through: the same folder, the name's extension (the part after
 // its last dot, unless that dot begins the name) replaced by `extension`, or "." and
-// `extension` appended when there is none: api.c4 -> api.c4.tmp, notes.txt -> notes.c4.tmp,
-// README -> README.c4.tmp, .profile -> .profile.c4.tmp. When that name would exceed the
-// file-name limit of 255 bytes, the stem is cut (at a character boundary) so it fits and still
-// ends in "." + `extension`.
+// `extension` appended when there is none (on Windows "\\" separates folders too): api.c4 ->
+// api.c4.tmp, notes.txt -> notes.c4.tmp, README -> README.c4.tmp, .profile -> .profile.c4.tmp. When
+// that name would exceed the file-name limit of 255 bytes, the stem is cut (at a character
+// boundary) so it fits and still ends in "." + `extension`.
 std::string temp_sibling(std::string_view path, std::string_view extension);
 
 // Replaces the file at `target` with `bytes` so that a reader only ever sees the whole old or

@@ -74,7 +74,12 @@ TEST_F(CheckCli, UnreadableFilesFailButOthersAreChecked) {
   EXPECT_NE(r.err.find("cannot read " + latin1 + ": not valid UTF-8 text (bad byte at offset 8)"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("cannot read " + folder + ": Is a directory"), std::string::npos) << r.err;
+#ifdef _WIN32
+  const std::string folder_cause = "Permission denied";  // the C runtime's word for a folder
+#else
+  const std::string folder_cause = "Is a directory";
+#endif
+  EXPECT_NE(r.err.find("cannot read " + folder + ": " + folder_cause), std::string::npos) << r.err;
 }
 
 TEST_F(CheckCli, UsageErrors) {

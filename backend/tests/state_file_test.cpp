@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "state/state_file.h"
 #include "support/command_call.h"
+#include "support/os_error.h"
 #include "support/temp_dir.h"
 
 namespace orvo {
@@ -194,12 +195,18 @@ TEST(StateLoadFailure, RejectsAFileThatCannotBeRead) {
   TempDir dir;
   const fs::path bad = dir.write("bad/state.json", "{\"theme\":\"\xFF\"}");
   const fs::path folder = dir.mkdir("folder/state.json");
+  // Reading a folder as a file: the system's own refusal.
+#ifdef _WIN32
+  const std::string kFolderReadCause = os_error_text(5);  // ERROR_ACCESS_DENIED
+#else
+  const std::string kFolderReadCause = "Is a directory (os error 21)";
+#endif
   struct Case {
     fs::path file;
     std::string cause;
   };
-  for (const Case& c : {Case{bad, "stream did not contain valid UTF-8"},
-                        Case{folder, "Is a directory (os error 21)"}}) {
+  for (const Case& c :
+       {Case{bad, "stream did not contain valid UTF-8"}, Case{folder, kFolderReadCause}}) {
     std::ostringstream warnings;
     try {
       load_state(c.file, warnings);

@@ -1,0 +1,195 @@
+// Windows: the child process with CreateProcessW, no shell and no console window, in a job
+// object so that the time-out ends the whole tree it started (git starts helpers of its own).
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <future>
+#include <vector>
+
+#include "git/git_error.h"
+#include "git/process.h"
+#include "support/os_error.h"
+#include "support/wide_text.h"
+
+namespace orvo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  HANDLE get() const { return handle_; }
+  HANDLE* out() { return &handle_; }
+  void reset() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+[[noreturn]] void fail_last() {
+  throw GitError::io(os_error_text(static_cast<int>(::GetLastError())));
+}
+
+// One argument as the C runtime of the child splits the command line back: quoted when it
+// holds a blank, a tab or a quote, or is empty; backslashes doubled before a quote.
+void append_argument(std::wstring& line, const std::wstring& arg) {
+  if (!line.empty()) line += L' ';
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += arg;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+// Our environment with `overrides` ("NAME=value") added or replacing ours; names compare
+// without regard to case, as Windows has them.
+std::wstring environment_block(const std::vector<std::string>& overrides) {
+  std::vector<std::wstring> added;
+  for (const std::string& item : overrides) added.push_back(wide(item));
+  auto name_of = [](const std::wstring& entry) {
+    // "=C:=C:\x" entries (the per-drive folders) begin with "=": the name runs to the next "=".
+    const std::size_t eq = entry.find(L'=', 1);
+    std::wstring name = entry.substr(0, eq);
+    for (wchar_t& c : name) c = static_cast<wchar_t>(::towupper(c));
+    return name;
+  };
+  std::wstring block;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0';
+       entry += std::wcslen(entry) + 1) {
+    const std::wstring current(entry);
+    bool replaced = false;
+    for (const std::wstring& item : added) replaced = replaced || name_of(item) == name_of(current);
+    if (!replaced) block.append(current).push_back(L'\0');
+  }
+  if (strings != nullptr) ::FreeEnvironmentStringsW(strings);
+  for (const std::wstring& item : added) block.append(item).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+// Reads a pipe to its end on a thread of its own.
+std::future<std::string> read_all(HANDLE pipe) {
+  return std::async(std::launch::async, [pipe] {
+    std::string sink;
+    char chunk[65536];
+    DWORD n = 0;
+    while (::ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) != 0 && n > 0) sink.append(chunk, n);
+    return sink;  // the end, or a broken pipe once every writer is gone
+  });
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const ProcessOptions& options) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle out_read, out_write, err_read, err_write;
+  if (::CreatePipe(out_read.out(), out_write.out(), &inherit, 0) == 0) fail_last();
+  if (::CreatePipe(err_read.out(), err_write.out(), &inherit, 0) == 0) fail_last();
+  ::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
+  // Standard input at end of input: nothing can be answered there.
+  Handle null_in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr));
+  if (null_in.get() == INVALID_HANDLE_VALUE) fail_last();
+
+  // Only these three handles reach the child.
+  HANDLE inherited[] = {null_in.get(), out_write.get(), err_write.get()};
+  SIZE_T attribute_size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attribute_size);
+  std::vector<char> attribute_buffer(attribute_size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_buffer.data());
+  if (::InitializeProcThreadAttributeList(attributes, 1, 0, &attribute_size) == 0) fail_last();
+  ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                              sizeof inherited, nullptr, nullptr);
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = null_in.get();
+  startup.StartupInfo.hStdOutput = out_write.get();
+  startup.StartupInfo.hStdError = err_write.get();
+  startup.lpAttributeList = attributes;
+
+  std::wstring command_line;
+  append_argument(command_line, wide(program));
+  for (const std::string& arg : args) append_argument(command_line, wide(arg));
+  std::wstring environment = environment_block(options.env_set);
+  std::wstring cwd = wide(options.cwd);
+  for (wchar_t& c : cwd) {
+    if (c == L'/') c = L'\\';
+  }
+
+  // The job ends every process in it when its last handle closes, so no helper outlives us.
+  Handle job(::CreateJobObjectW(nullptr, nullptr));
+  if (job.get() == nullptr) fail_last();
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
+  PROCESS_INFORMATION process{};
+  // Suspended until it is in the job, so that nothing it starts escapes the job.
+  const BOOL started = ::CreateProcessW(
+      nullptr, command_line.data(), nullptr, nullptr, TRUE,
+      CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
+          EXTENDED_STARTUPINFO_PRESENT,
+      environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup.StartupInfo, &process);
+  ::DeleteProcThreadAttributeList(attributes);
+  if (started == 0) fail_last();
+  const Handle process_handle(process.hProcess);
+  const Handle thread_handle(process.hThread);
+  ::AssignProcessToJobObject(job.get(), process.hProcess);
+  ::ResumeThread(process.hThread);
+  // The child holds its own copies now; ours would keep the pipes open forever.
+  out_write.reset();
+  err_write.reset();
+  null_in.reset();
+
+  std::future<std::string> out = read_all(out_read.get());
+  std::future<std::string> err = read_all(err_read.get());
+  ProcessResult result;
+  const Clock::time_point deadline = Clock::now() + options.timeout;
+  result.timed_out = out.wait_until(deadline) == std::future_status::timeout ||
+                     err.wait_until(deadline) == std::future_status::timeout;
+  if (!result.timed_out) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const DWORD wait = static_cast<DWORD>(std::max<std::int64_t>(0, left.count()));
+    result.timed_out = ::WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT;
+  }
+  if (result.timed_out) {
+    ::TerminateJobObject(job.get(), 1);  // the whole tree, whose pipe ends close with it
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+  } else {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code) != 0)
+      result.exit_status = static_cast<int>(code);
+  }
+  result.out = out.get();
+  result.err = err.get();
+  return result;
+}
+
+}  // namespace orvo

@@ -1,0 +1,67 @@
+#include "support/wide_text.h"
+
+#include <windows.h>
+
+#include "support/os_error.h"
+
+namespace orvo {
+
+std::wstring wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
+  return out;
+}
+
+std::string narrow(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int size = static_cast<int>(utf16.size());
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide_path(std::string_view utf8) {
+  std::wstring path = wide(utf8);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  if (path.starts_with(L"\\\\?\\")) return path;
+  // "\\server\share\..." becomes "\\?\UNC\server\share\...", "C:\..." becomes "\\?\C:\...";
+  // other forms (relative paths, "\\.\" devices) are passed as given.
+  if (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\.\\"))
+    return L"\\\\?\\UNC\\" + path.substr(2);
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
+    // The prefix turns off the system's clean-up of "." and ".." parts: do it here.
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD n =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n > full.size()) {
+      full.resize(n);
+      n = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    }
+    if (n == 0) return path;
+    full.resize(n);
+    return L"\\\\?\\" + full;
+  }
+  return path;
+}
+
+std::string os_error_text(int code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring message = n > 0 ? std::wstring(buffer, n) : L"Unknown error";
+  if (buffer != nullptr) ::LocalFree(buffer);
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+    message.pop_back();
+  return narrow(message) + " (os error " + std::to_string(code) + ")";
+}
+
+}  // namespace orvo

@@ -1,0 +1,55 @@
+// The Windows test program's entry: the suites, or one of the child processes the process
+// runner's cases start (this same program, so no other tool is needed under wine).
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/wide_text.h"
+
+namespace {
+
+// --orvo-child=echo ARGS...: prints each argument on its own line, "err" to stderr, exits 3.
+// --orvo-child=tree PIDFILE: starts a grandchild that sleeps, writes its id to PIDFILE, sleeps.
+// --orvo-child=sleep: sleeps for a minute.
+int run_child(const std::wstring& mode, int argc, wchar_t** argv) {
+  if (mode == L"echo") {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    for (int i = 2; i < argc; ++i) std::printf("%s\n", orvo::narrow(argv[i]).c_str());
+    std::fprintf(stderr, "err");
+    return 3;
+  }
+  if (mode == L"tree" && argc == 3) {
+    std::wstring self(MAX_PATH, L'\0');
+    self.resize(::GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+    std::wstring line = L"\"" + self + L"\" --orvo-child=sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                         nullptr, &startup, &process) == 0)
+      return 2;
+    if (FILE* out = _wfopen(argv[2], L"w")) {
+      std::fprintf(out, "%lu", process.dwProcessId);
+      std::fclose(out);
+    }
+  }
+  ::Sleep(60000);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int wide_count = 0;
+  wchar_t** wide_args = ::CommandLineToArgvW(::GetCommandLineW(), &wide_count);
+  const std::wstring prefix = L"--orvo-child=";
+  if (wide_count >= 2 && std::wstring(wide_args[1]).starts_with(prefix))
+    return run_child(std::wstring(wide_args[1]).substr(prefix.size()), wide_count, wide_args);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

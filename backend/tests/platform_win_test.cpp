@@ -1,0 +1,174 @@
+// The Windows seams beyond the files: the watcher's notifier, the git process runner and the
+// search's lower-casing without ICU.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "git/process.h"
+#include "search/unicode_text.h"
+#include "support/path_text.h"
+#include "support/temp_dir.h"
+#include "support/wide_text.h"
+#include "watcher/watcher.h"
+
+namespace orvo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempDir;
+
+// Every batch the watcher emits, for a test to wait on.
+class Batches {
+ public:
+  EventEmitter emitter() {
+    return [this](const std::string&, const Json& payload) {
+      const std::lock_guard lock(mutex_);
+      for (const Json& item : payload) items_.push_back(item);
+      changed_.notify_all();
+    };
+  }
+  // Waits until an item with `kind` arrived (or 5 s passed) and a quiet spell after it.
+  Json wait_for(const std::string& kind) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 5s, [&] {
+      for (const Json& item : items_)
+        if (item["kind"] == kind) return true;
+      return false;
+    });
+    lock.unlock();
+    std::this_thread::sleep_for(400ms);
+    lock.lock();
+    return items_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Json items_ = Json::array();
+};
+
+TEST(WindowsWatcher, PairsARenameAndReportsWritesInForwardSlashForm) {
+  const TempDir dir;
+  const std::string root = forward_slashes(narrow(dir.path().native()));
+  dir.write("a.c4", "x");
+  Batches batches;
+  WatcherState state;
+  watcher_start(state, root, batches.emitter());
+  ASSERT_NE(::MoveFileW((dir.path() / L"a.c4").c_str(), (dir.path() / L"b.c4").c_str()), 0);
+  const Json renamed = batches.wait_for("rename");
+  const Json expected = Json::array({{{"path", root + "/a.c4"}, {"kind", "rename"}},
+                                     {{"path", root + "/b.c4"}, {"kind", "rename"}}});
+  EXPECT_EQ(renamed, expected);
+
+  Batches more;
+  watcher_start(state, root, more.emitter());  // replaces the first notifier
+  dir.write("sub/c.c4", "y");
+  const Json written = more.wait_for("modify");
+  bool saw_c = false;
+  for (const Json& item : written) saw_c = saw_c || item["path"] == root + "/sub/c.c4";
+  EXPECT_TRUE(saw_c) << written.dump();
+  watcher_stop(state);
+}
+
+TEST(WindowsWatcher, ADeletedFolderIsReportedAsRemoved) {
+  const TempDir dir;
+  const std::string root = forward_slashes(narrow(dir.path().native()));
+  dir.write("plans/a.c4", "x");
+  Batches batches;
+  WatcherState state;
+  watcher_start(state, root, batches.emitter());
+  std::filesystem::remove_all(dir.path() / L"plans");
+  const Json removed = batches.wait_for("remove");
+  bool saw_folder = false;
+  for (const Json& item : removed)
+    saw_folder = saw_folder || (item["path"] == root + "/plans" && item["kind"] == "remove");
+  EXPECT_TRUE(saw_folder) << removed.dump();
+  watcher_stop(state);
+}
+
+TEST(WindowsWatcher, AFolderThatDoesNotExistIsRefused) {
+  const TempDir dir;
+  WatcherState state;
+  const std::string missing = narrow(dir.path().native()) + "\\missing";
+  EXPECT_THROW(watcher_start(state, missing, [](const std::string&, const Json&) {}), WatcherError);
+  watcher_stop(state);
+  watcher_stop(state);
+}
+
+std::string self_path() {
+  std::wstring exe(MAX_PATH, L'\0');
+  exe.resize(::GetModuleFileNameW(nullptr, exe.data(), MAX_PATH));
+  return narrow(exe);
+}
+
+TEST(WindowsProcess, PassesEveryArgumentWhole) {
+  const std::vector<std::string> args = {
+      "--orvo-child=echo", "plain",      "two words",       "",
+      "quote\"inside",     "trailing\\", "back\\\\\"slash", "Ω-δ"};
+  ProcessOptions options;
+  options.timeout = 30s;
+  const ProcessResult run = run_process(self_path(), args, options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 3);
+  std::string expected;
+  for (std::size_t i = 1; i < args.size(); ++i) expected += args[i] + "\n";
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.err, "err");
+}
+
+TEST(WindowsProcess, TheTimeOutEndsTheWholeTree) {
+  const TempDir dir;
+  const std::string pid_file = narrow((dir.path() / L"grandchild.pid").native());
+  ProcessOptions options;
+  options.timeout = 3s;
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult run = run_process(self_path(), {"--orvo-child=tree", pid_file}, options);
+  EXPECT_TRUE(run.timed_out);
+  EXPECT_EQ(run.exit_status, -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  std::ifstream in(dir.path() / L"grandchild.pid");
+  DWORD pid = 0;
+  ASSERT_TRUE(in >> pid) << "the child did not start its own child";
+  const HANDLE grandchild = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (grandchild != nullptr) {  // gone already when it cannot be opened
+    EXPECT_EQ(::WaitForSingleObject(grandchild, 5000), WAIT_OBJECT_0);
+    ::CloseHandle(grandchild);
+  }
+}
+
+TEST(WindowsProcess, AProgramThatIsNotThereIsAnIoError) {
+  ProcessOptions options;
+  options.timeout = 5s;
+  EXPECT_THROW(run_process("orvo-no-such-program", {}, options), std::exception);
+}
+
+// The tables come from the Linux build's ICU; these are ICU's answers.
+TEST(WindowsLowerCase, MatchesIcusFullMappingWithTheFinalSigma) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } const cases[] = {
+      {"ABC", "abc"},
+      {"ÀÉÎ Ünï", "àéî ünï"},
+      {"ΟΔΟΣ", "οδος"},  // final sigma at the end of a word
+      {"ΟΔΟΣ ΟΔΟΣ.", "οδος οδος."},
+      {"ΣΑ", "σα"},              // a sigma that starts a word is no final one
+      {"Σ", "σ"},                // nor one that stands alone
+      {"ΑΣ'Α", "ασ'α"},          // case-ignorable characters are looked through
+      {"İstanbul", "i̇stanbul"},  // U+0130 lowers to two characters
+      {"ДОКУМЕНТ Ωμέγα", "документ ωμέγα"},
+      {"𐐀𐐁", "𐐨𐐩"},  // outside the basic plane
+      {"日本語", "日本語"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unicode_lower(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace orvo
