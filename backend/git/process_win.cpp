@@ -89,6 +89,44 @@ std::wstring environment_block(const std::vector<std::string>& overrides) {
   return block;
 }
 
+// The executable `program` names, looked up in the folders of PATH only. Left to itself,
+// CreateProcessW would first try the folder of this executable and the current folder, where
+// a git.exe planted in a workspace would be run. A name with a folder in it is taken as is;
+// only .exe files are found, since a batch file would run through the command shell.
+std::wstring find_program(const std::string& program) {
+  std::wstring name = wide(program);
+  if (name.find_first_of(L"\\/:") != std::wstring::npos) return name;
+  const auto has_exe = [&name] {
+    if (name.size() < 4) return false;
+    std::wstring tail = name.substr(name.size() - 4);
+    for (wchar_t& c : tail) c = static_cast<wchar_t>(::towlower(c));
+    return tail == L".exe";
+  };
+  if (!has_exe()) name += L".exe";
+  const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  std::wstring path(size, L'\0');
+  path.resize(size == 0 ? 0 : ::GetEnvironmentVariableW(L"PATH", path.data(), size));
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(L';', start);
+    if (end == std::wstring::npos) end = path.size();
+    std::wstring folder = path.substr(start, end - start);
+    start = end + 1;
+    folder.erase(std::remove(folder.begin(), folder.end(), L'"'), folder.end());
+    // Only absolute folders: "" or "." would mean the current folder again.
+    const bool absolute =
+        (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/')) ||
+        folder.rfind(L"\\\\", 0) == 0;
+    if (!absolute) continue;
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    const std::wstring candidate = folder + name;
+    const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return candidate;
+  }
+  throw GitError::io(os_error_text(ERROR_FILE_NOT_FOUND));
+}
+
 // Reads a pipe to its end on a thread of its own.
 std::future<std::string> read_all(HANDLE pipe) {
   return std::async(std::launch::async, [pipe] {
@@ -133,6 +171,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   startup.StartupInfo.hStdError = err_write.get();
   startup.lpAttributeList = attributes;
 
+  const std::wstring executable = find_program(program);
   std::wstring command_line;
   append_argument(command_line, wide(program));
   for (const std::string& arg : args) append_argument(command_line, wide(arg));
@@ -152,7 +191,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   PROCESS_INFORMATION process{};
   // Suspended until it is in the job, so that nothing it starts escapes the job.
   const BOOL started = ::CreateProcessW(
-      nullptr, command_line.data(), nullptr, nullptr, TRUE,
+      executable.c_str(), command_line.data(), nullptr, nullptr, TRUE,
       CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
           EXTENDED_STARTUPINFO_PRESENT,
       environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup.StartupInfo, &process);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "git/git_error.h"
 #include "git/process.h"
 #include "search/unicode_text.h"
 #include "support/path_text.h"
@@ -141,6 +142,32 @@ TEST(WindowsProcess, TheTimeOutEndsTheWholeTree) {
     EXPECT_EQ(::WaitForSingleObject(grandchild, 5000), WAIT_OBJECT_0);
     ::CloseHandle(grandchild);
   }
+}
+
+// A program named without a folder comes from PATH, never from the current folder, where a
+// workspace could hold a planted git.exe.
+TEST(WindowsProcess, AProgramIsTakenFromPathNotFromTheCurrentFolder) {
+  const TempDir dir;
+  const std::wstring planted = (dir.path() / L"orvo-planted.exe").native();
+  ASSERT_NE(::CopyFileW(wide(self_path()).c_str(), planted.c_str(), TRUE), 0);
+  std::wstring old_cwd(MAX_PATH, L'\0');
+  old_cwd.resize(::GetCurrentDirectoryW(MAX_PATH, old_cwd.data()));
+  std::wstring old_path(32767, L'\0');
+  old_path.resize(::GetEnvironmentVariableW(L"PATH", old_path.data(), 32767));
+  ASSERT_NE(::SetCurrentDirectoryW(dir.path().c_str()), 0);
+  ProcessOptions options;
+  options.timeout = 30s;
+  EXPECT_THROW(run_process("orvo-planted", {"--orvo-child=echo", "x"}, options), GitError);
+  ::SetEnvironmentVariableW(L"PATH", (dir.path().native() + L";" + old_path).c_str());
+  try {
+    const ProcessResult run = run_process("orvo-planted", {"--orvo-child=echo", "x"}, options);
+    EXPECT_EQ(run.exit_status, 3);
+    EXPECT_EQ(run.out, "x\n");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not found on PATH: " << e.what();
+  }
+  ::SetEnvironmentVariableW(L"PATH", old_path.c_str());
+  ::SetCurrentDirectoryW(old_cwd.c_str());
 }
 
 TEST(WindowsProcess, AProgramThatIsNotThereIsAnIoError) {
