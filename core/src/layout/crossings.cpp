@@ -11,8 +11,16 @@ namespace orvo::layout {
 std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
                             const std::vector<std::vector<int>>& succs,
                             const std::vector<int>& order) {
+  CrossingScratch scratch;
+  return countCrossings(layers, succs, order, scratch);
+}
+
+std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
+                            const std::vector<std::vector<int>>& succs,
+                            const std::vector<int>& order, CrossingScratch& scratch) {
   std::int64_t total = 0;
-  std::vector<int> southSeq, tree;
+  std::vector<int>& southSeq = scratch.southSeq;
+  std::vector<int>& tree = scratch.tree;
   for (std::size_t r = 0; r + 1 < layers.size(); ++r) {
     const auto& north = layers[r];
     const auto& south = layers[r + 1];
