@@ -151,7 +151,7 @@ class Orderer {
   // (by the mean position of their left border), so their frames cannot cross.
   void alignClusterOrder() {
     if (g_.clusters.empty()) return;
-    clusterKey_.assign(n_, 0);
+    clusterKey_.resize(n_);  // read for cluster nodes only, each set below
     for (const Cluster& c : g_.clusters) {
       double sum = 0;
       for (int v : c.left) sum += order_[v];

@@ -21,14 +21,30 @@ int floorLog10(double a) {
 // Below this, a double's neighbours lie closer than 10^-7, far inside a thousandth.
 constexpr double kFewDecimalsLimit = 1e9;
 
+// "00" to "99", so the digits come two per division.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 void appendUnsigned(std::string& out, std::uint64_t n) {
   char buf[24];
   char* end = buf + sizeof buf;
   char* p = end;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+  while (n >= 100) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (n >= 10) {
+    *--p = kDigitPairs[n * 2 + 1];
+    *--p = kDigitPairs[n * 2];
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
   out.append(p, end);
 }
 
