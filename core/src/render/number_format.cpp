@@ -29,9 +29,8 @@ constexpr char kDigitPairs[] =
     "6061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void appendUnsigned(std::string& out, std::uint64_t n) {
-  char buf[24];
-  char* end = buf + sizeof buf;
+// Writes n's digits backwards so they end just before `end`; returns their start.
+char* writeUnsignedBefore(char* end, std::uint64_t n) {
   char* p = end;
   while (n >= 100) {
     const auto pair = static_cast<std::size_t>(n % 100) * 2;
@@ -45,7 +44,13 @@ void appendUnsigned(std::string& out, std::uint64_t n) {
   } else {
     *--p = static_cast<char>('0' + n);
   }
-  out.append(p, end);
+  return p;
+}
+
+void appendUnsigned(std::string& out, std::uint64_t n) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  out.append(writeUnsignedBefore(end, n), end);
 }
 
 // `digits` × 10^(exponent − digits + 1), i.e. d1.d2d3… × 10^exponent, as plain decimal.
@@ -391,14 +396,15 @@ void appendNumber(std::string& out, double value) {
       const double m = std::round(a * kScale[d]);
       if (m / kScale[d] != a) continue;
       const auto n = static_cast<std::uint64_t>(m);
-      appendUnsigned(out, n / kIntScale[d]);
-      char fraction[3];
+      char buf[32];
+      char* point = buf + 20;
+      char* begin = writeUnsignedBefore(point, n / kIntScale[d]);
+      *point = '.';
       std::uint64_t f = n % kIntScale[d];
-      for (int i = d; i >= 0; --i, f /= 10) fraction[i] = static_cast<char>('0' + f % 10);
+      for (int i = d; i >= 0; --i, f /= 10) point[1 + i] = static_cast<char>('0' + f % 10);
       int count = d + 1;
-      while (count > 1 && fraction[count - 1] == '0') --count;
-      out += '.';
-      out.append(fraction, static_cast<std::size_t>(count));
+      while (count > 1 && point[count] == '0') --count;
+      out.append(begin, point + 1 + count);
       return;
     }
   }
@@ -457,9 +463,11 @@ void appendFixed1(std::string& out, double value) {
     tenths = scaled >> shift;
     if (((scaled >> (shift - 1)) & 1) != 0) ++tenths;
   }
-  appendUnsigned(out, tenths / 10);
-  out += '.';
-  out += static_cast<char>('0' + tenths % 10);
+  char buf[24];
+  char* end = buf + sizeof buf;
+  end[-2] = '.';
+  end[-1] = static_cast<char>('0' + tenths % 10);
+  out.append(writeUnsignedBefore(end - 2, tenths / 10), end);
 }
 
 }  // namespace orvo::render
