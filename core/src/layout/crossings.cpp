@@ -3,6 +3,7 @@
 // south end, are entered one by one into a tree over the south positions; each
 // edge crosses the ones already entered that end further right. O(E log V).
 #include <algorithm>
+#include <utility>
 
 #include "layout/layout_graph.h"
 
@@ -11,8 +12,17 @@ namespace orvo::layout {
 std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
                             const std::vector<std::vector<int>>& succs,
                             const std::vector<int>& order) {
+  CrossingScratch scratch;
+  return countCrossings(layers, succs, order, scratch);
+}
+
+std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
+                            const std::vector<std::vector<int>>& succs,
+                            const std::vector<int>& order, CrossingScratch& scratch) {
   std::int64_t total = 0;
-  std::vector<int> southSeq, tree;
+  // Locals, so the hot loop keeps their storage in registers; handed back at the end.
+  std::vector<int> southSeq = std::move(scratch.southSeq);
+  std::vector<int> tree = std::move(scratch.tree);
   for (std::size_t r = 0; r + 1 < layers.size(); ++r) {
     const auto& north = layers[r];
     const auto& south = layers[r + 1];
@@ -39,6 +49,8 @@ std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
       total += weightSum;
     }
   }
+  scratch.southSeq = std::move(southSeq);
+  scratch.tree = std::move(tree);
   return total;
 }
 

@@ -152,4 +152,12 @@ std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
                             const std::vector<std::vector<int>>& succs,
                             const std::vector<int>& order);
 
+// Working lists of countCrossings, kept by a caller that counts many times.
+struct CrossingScratch {
+  std::vector<int> southSeq, tree;
+};
+std::int64_t countCrossings(const std::vector<std::vector<int>>& layers,
+                            const std::vector<std::vector<int>>& succs,
+                            const std::vector<int>& order, CrossingScratch& scratch);
+
 }  // namespace orvo::layout

@@ -27,6 +27,8 @@ constexpr int kSmallGraphPatience = 5;
 constexpr int kSmallGraphNodes = 20'000;
 // Passes of the final transposition step at most.
 constexpr int kTransposePasses = 2;
+// Lists up to this length are sorted by insertion.
+constexpr std::size_t kInsertionSortMax = 32;
 
 // A run of nodes in the arena of the layer being sorted, with its barycenter.
 struct Entry {
@@ -149,7 +151,7 @@ class Orderer {
   // (by the mean position of their left border), so their frames cannot cross.
   void alignClusterOrder() {
     if (g_.clusters.empty()) return;
-    clusterKey_.assign(n_, 0);
+    clusterKey_.resize(n_);  // read for cluster nodes only, each set below
     for (const Cluster& c : g_.clusters) {
       double sum = 0;
       for (int v : c.left) sum += order_[v];
@@ -161,7 +163,7 @@ class Orderer {
       rank_ = static_cast<int>(r);
       arena_.clear();
       emitInClusterOrder(-1);
-      layer = arena_;
+      layer.swap(arena_);
       for (std::size_t k = 0; k < layer.size(); ++k) order_[layer[k]] = static_cast<int>(k);
     }
   }
@@ -176,8 +178,7 @@ class Orderer {
     clusters.clear();
     for (int k : kidsOf(c))
       if (g_.nodes[k].kind == NodeKind::Cluster) clusters.push_back(k);
-    std::stable_sort(clusters.begin(), clusters.end(),
-                     [&](int a, int b) { return clusterKey_[a] < clusterKey_[b]; });
+    sortByClusterKey(clusters);
     std::size_t next = 0;
     for (int k : kidsOf(c)) {
       if (g_.nodes[k].kind == NodeKind::Cluster) {
@@ -189,6 +190,22 @@ class Orderer {
       }
     }
     if (cl) arena_.push_back(cl->right[rank_ - cl->minRank]);
+  }
+
+  // A stable sort by key. Sibling clusters in one layer are usually a handful, for
+  // which insertion needs no buffer; std::stable_sort would allocate one each call.
+  void sortByClusterKey(std::vector<int>& clusters) const {
+    const auto less = [&](int a, int b) { return clusterKey_[a] < clusterKey_[b]; };
+    if (clusters.size() > kInsertionSortMax) {
+      std::stable_sort(clusters.begin(), clusters.end(), less);
+      return;
+    }
+    for (std::size_t k = 1; k < clusters.size(); ++k) {
+      const int v = clusters[k];
+      std::size_t j = k;
+      for (; j > 0 && less(v, clusters[j - 1]); --j) clusters[j] = clusters[j - 1];
+      clusters[j] = v;
+    }
   }
 
   void buildTree(const std::vector<int>& layer) {
@@ -427,7 +444,7 @@ class Orderer {
     }
   }
 
-  std::int64_t crossCount() const { return countCrossings(g_.layers, g_.succs, order_); }
+  std::int64_t crossCount() { return countCrossings(g_.layers, g_.succs, order_, crossScratch_); }
 
   void setOrder() {
     for (const auto& layer : g_.layers)
@@ -526,6 +543,7 @@ class Orderer {
   std::vector<int> sources_;
   std::vector<Entry*> sortable_, unsortable_;
   std::vector<std::vector<int>> unaligned_;
+  CrossingScratch crossScratch_;
 };
 
 }  // namespace

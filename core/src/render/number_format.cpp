@@ -7,15 +7,50 @@
 namespace orvo::render {
 namespace {
 
+// floor(log10(a)) for a in [1e-7, 1e15), or one off where a lies next to a power of
+// ten (the callers correct that); a table look-up instead of the library's log10.
+int floorLog10(double a) {
+  static constexpr double kPowers[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
+                                       1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                       1e9,  1e10, 1e11, 1e12, 1e13, 1e14};
+  int e = -8;
+  for (double p : kPowers) e += a >= p;
+  return e;
+}
+
+// Below this, a double's neighbours lie closer than 10^-7, far inside a thousandth.
+constexpr double kFewDecimalsLimit = 1e9;
+
+// "00" to "99", so the digits come two per division.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes n's digits backwards so they end just before `end`; returns their start.
+char* writeUnsignedBefore(char* end, std::uint64_t n) {
+  char* p = end;
+  while (n >= 100) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (n >= 10) {
+    *--p = kDigitPairs[n * 2 + 1];
+    *--p = kDigitPairs[n * 2];
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  return p;
+}
+
 void appendUnsigned(std::string& out, std::uint64_t n) {
   char buf[24];
   char* end = buf + sizeof buf;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  out.append(p, end);
+  out.append(writeUnsignedBefore(end, n), end);
 }
 
 // `digits` × 10^(exponent − digits + 1), i.e. d1.d2d3… × 10^exponent, as plain decimal.
@@ -246,10 +281,11 @@ ORVO_COLD void appendNumberBig(std::string& out, double a) {
 }
 
 // Shortest form by exact integer arithmetic, for a non-integer `a` in [1e-3, 1e15)
-// whose 15-digit form the quick test missed (usually it needs 16 or 17). Among the forms of the
-// smallest length that read back to `a`, the one closest to it, as JavaScript picks.
-// Returns false outside the range it can do exactly.
-__attribute__((noinline)) bool appendNumberExact(std::string& out, double a) {
+// whose 15-digit form the quick test missed, so it needs 16 or 17 digits; `e10` is
+// floor(log10(a)) or one off. Among the forms of the smallest length that read back
+// to `a`, the one closest to it, as JavaScript picks. Returns false outside the range
+// it can do exactly.
+__attribute__((noinline)) bool appendNumberExact(std::string& out, double a, int e10) {
   using u128 = unsigned __int128;
   static constexpr std::uint64_t kPow10[] = {1ull,
                                              10ull,
@@ -278,8 +314,7 @@ __attribute__((noinline)) bool appendNumberExact(std::string& out, double a) {
   if (shift <= 0 || shift > 63) return false;
   // Below a power of two the gap to the next lower double is half as wide.
   const bool narrowBelow = mantissa == (1ull << 52);
-  int e10 = static_cast<int>(std::floor(std::log10(a)));
-  for (int digits = 15; digits <= 17; ++digits) {
+  for (int digits = 16; digits <= 17; ++digits) {
     u128 q = 0, r = 0;
     int k = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -349,6 +384,31 @@ void appendNumber(std::string& out, double value) {
     appendUnsigned(out, static_cast<std::uint64_t>(a));
     return;
   }
+  if (a < kFewDecimalsLimit) {
+    // Most coordinates have one to three decimals. Below the limit, decimals with d
+    // places lie far further apart than neighbouring doubles, so round(a · 10^d) / 10^d
+    // is the only candidate with d places, and the fewest places that read back give
+    // the shortest form. Both operands of the division are exact and the division is
+    // correctly rounded, so comparing it with the value is an exact read-back test.
+    static constexpr double kScale[] = {10, 100, 1000};
+    static constexpr std::uint64_t kIntScale[] = {10, 100, 1000};
+    for (int d = 0; d < 3; ++d) {
+      const double m = std::round(a * kScale[d]);
+      if (m / kScale[d] != a) continue;
+      const auto n = static_cast<std::uint64_t>(m);
+      char buf[32];
+      char* point = buf + 20;
+      char* begin = writeUnsignedBefore(point, n / kIntScale[d]);
+      *point = '.';
+      std::uint64_t f = n % kIntScale[d];
+      for (int i = d; i >= 0; --i, f /= 10) point[1 + i] = static_cast<char>('0' + f % 10);
+      int count = d + 1;
+      while (count > 1 && point[count] == '0') --count;
+      out.append(begin, point + 1 + count);
+      return;
+    }
+  }
+  int e10 = 0;
   if (a >= 1e-7 && a < 1e15) {
     // Any decimal of at most 15 digits survives a trip through double, so at most one
     // 15-digit decimal reads back to the value, and when one does, it is the shortest
@@ -357,7 +417,8 @@ void appendNumber(std::string& out, double value) {
     static constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    int k = 14 - static_cast<int>(std::floor(std::log10(a)));
+    e10 = floorLog10(a);
+    int k = 14 - e10;
     if (k >= 0 && k <= 22) {
       double m = std::round(a * kPow10[k]);
       if (m >= 1e15 && k > 0) m = std::round(a * kPow10[--k]);
@@ -373,7 +434,7 @@ void appendNumber(std::string& out, double value) {
       }
     }
   }
-  if (a >= 1e-3 && a < 1e15 && appendNumberExact(out, a)) return;
+  if (a >= 1e-3 && a < 1e15 && appendNumberExact(out, a, e10)) return;
   appendNumberBig(out, a);
 }
 
@@ -402,9 +463,11 @@ void appendFixed1(std::string& out, double value) {
     tenths = scaled >> shift;
     if (((scaled >> (shift - 1)) & 1) != 0) ++tenths;
   }
-  appendUnsigned(out, tenths / 10);
-  out += '.';
-  out += static_cast<char>('0' + tenths % 10);
+  char buf[24];
+  char* end = buf + sizeof buf;
+  end[-2] = '.';
+  end[-1] = static_cast<char>('0' + tenths % 10);
+  out.append(writeUnsignedBefore(end - 2, tenths / 10), end);
 }
 
 }  // namespace orvo::render

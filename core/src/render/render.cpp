@@ -168,12 +168,35 @@ void writeEdgeLabel(SvgWriter& w, const DiagramRelationship& rel, Point centre) 
   w.raw("</g>\n");
 }
 
+// The path data of smoothEdgePath, appended to the document in place.
+void appendSmoothEdgePath(std::string& out, const std::vector<Point>& points) {
+  const std::size_t n = points.size();
+  if (n < 2) return;
+  const auto point = [&out](double x, double y) {
+    render::appendFixed1(out, x);
+    out += ',';
+    render::appendFixed1(out, y);
+  };
+  out += "M ";
+  point(points[0].x, points[0].y);
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const Point& p = points[i];
+    const Point& next = points[i + 1];
+    out += " Q ";
+    point(p.x, p.y);
+    out += ' ';
+    point((p.x + next.x) / 2, (p.y + next.y) / 2);
+  }
+  out += " L ";
+  point(points[n - 1].x, points[n - 1].y);
+}
+
 void writeEdge(SvgWriter& w, std::string& out, const LayoutEdge& edge,
                const DiagramRelationship* rel) {
   if (edge.points.size() < 2) return;
   const bool dashed = rel != nullptr && rel->style == RelationshipStyle::Dashed;
   w.raw(dashed ? "<g class=\"edge edge-async\">\n<path d=\"" : "<g class=\"edge\">\n<path d=\"");
-  out += smoothEdgePath(edge.points);
+  appendSmoothEdgePath(out, edge.points);
   w.raw("\" fill=\"none\" stroke=\"")
       .raw(kEdgeColour)
       .raw("\"")
@@ -394,26 +417,8 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
 
 std::string smoothEdgePath(const std::vector<Point>& points) {
   std::string out;
-  const std::size_t n = points.size();
-  if (n < 2) return out;
-  out.reserve(n * 28);
-  const auto point = [&out](double x, double y) {
-    render::appendFixed1(out, x);
-    out += ',';
-    render::appendFixed1(out, y);
-  };
-  out += "M ";
-  point(points[0].x, points[0].y);
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    const Point& p = points[i];
-    const Point& next = points[i + 1];
-    out += " Q ";
-    point(p.x, p.y);
-    out += ' ';
-    point((p.x + next.x) / 2, (p.y + next.y) / 2);
-  }
-  out += " L ";
-  point(points[n - 1].x, points[n - 1].y);
+  out.reserve(points.size() * 28);
+  appendSmoothEdgePath(out, points);
   return out;
 }
 

@@ -2,6 +2,7 @@
 // nothing here builds temporary strings.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -54,11 +55,22 @@ class SvgWriter {
   }
 
  private:
+  // One append for the usual short names.
   void open(std::string_view name) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
+    char buf[kShortName + 3];
+    if (name.size() > kShortName) {
+      out_ += ' ';
+      out_ += name;
+      out_ += "=\"";
+      return;
+    }
+    buf[0] = ' ';
+    std::memcpy(buf + 1, name.data(), name.size());
+    buf[name.size() + 1] = '=';
+    buf[name.size() + 2] = '"';
+    out_.append(buf, name.size() + 3);
   }
+  static constexpr std::size_t kShortName = 29;
   std::string& out_;
 };
 
