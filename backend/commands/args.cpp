@@ -72,6 +72,7 @@ bool Args::boolean(const char* key) const {
 
 std::vector<std::uint8_t> Args::bytes(const char* key) const {
   const Json& v = required(key);
+  if (v.is_binary()) return v.get_binary();  // the window hands bytes over as they are
   if (!v.is_array())
     throw invalid(key, "invalid type: " + json_type_description(v) + ", expected a sequence");
   std::vector<std::uint8_t> out;

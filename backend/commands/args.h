@@ -21,7 +21,7 @@ class Args {
   // one containing U+0000 are refused.
   std::string path(const char* key) const;
   bool boolean(const char* key) const;
-  std::vector<std::uint8_t> bytes(const char* key) const;  // array of integers 0..255
+  std::vector<std::uint8_t> bytes(const char* key) const;  // array of integers 0..255, or binary
   const Json& value(const char* key) const;                // any JSON value, present
 
   // The refusal text for `key` with a reason, for callers that validate further.

@@ -1,8 +1,10 @@
 // The main window: GTK 3 + WebKitGTK 4.1, undecorated and hidden until the page shows it.
 #include "shell/gtk_shell.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,6 +30,27 @@ std::string load_resource_text(const char* path) {
 
 // ---- calls from the page ----
 
+// The bytes of an export come as base64 text in the message's `bytes` (see bridge.js): the
+// message channel would turn a Uint8Array into an object with a key per byte. They are taken
+// out before the rest of the message goes through JSON and become the argument `data`.
+std::optional<Json> take_bytes(JSCValue* message) {
+  std::optional<Json> bytes;
+  JSCValue* text = jsc_value_object_get_property(message, "bytes");
+  if (jsc_value_is_string(text)) {
+    gchar* base64 = jsc_value_to_string(text);
+    gsize length = 0;
+    guchar* decoded = g_base64_decode(base64, &length);
+    bytes = Json::binary(std::vector<std::uint8_t>(decoded, decoded + length));
+    g_free(decoded);
+    g_free(base64);
+    JSCValue* none = jsc_value_new_null(jsc_value_get_context(message));
+    jsc_value_object_set_property(message, "bytes", none);
+    g_object_unref(none);
+  }
+  g_object_unref(text);
+  return bytes;
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
@@ -35,15 +58,17 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                    nullptr,
                    webkit_script_message_reply_ref(reply),
                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
+  std::optional<Json> bytes = jsc_value_is_object(message) ? take_bytes(message) : std::nullopt;
   gchar* text = jsc_value_to_json(message, 0);
-  const Json parsed = Json::parse(text ? text : "null", nullptr, false);
+  Json parsed = Json::parse(text ? text : "null", nullptr, false);
   g_free(text);
   if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
     answer_error(call, "malformed call from the page");
     return TRUE;
   }
   call.command = parsed["cmd"].get<std::string>();
-  call.args = parsed.contains("args") ? parsed["args"] : Json(nullptr);
+  call.args = parsed.contains("args") ? std::move(parsed["args"]) : Json(nullptr);
+  if (bytes && call.args.is_object()) call.args["data"] = std::move(*bytes);
   enqueue_call(shell, std::move(call));
   return TRUE;
 }

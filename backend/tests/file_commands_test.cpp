@@ -126,6 +126,9 @@ TEST_F(FileCommands, WriteBinaryCreatesParentsAndReplaces) {
   EXPECT_EQ(slurp(png), std::string("\x89P\0\xFF", 4));
   value_of("file_write_binary", {{"path", png}, {"data", Json::array()}});
   EXPECT_EQ(fs::file_size(png), 0u);
+  // The window passes the bytes of an export as they are rather than as a list of numbers.
+  value_of("file_write_binary", {{"path", png}, {"data", Json::binary({0, 10, 255})}});
+  EXPECT_EQ(slurp(png), std::string("\0\n\xFF", 3));
 }
 
 TEST_F(FileCommands, DeleteRemovesSubtreesAndLinksButNeverLinkTargets) {

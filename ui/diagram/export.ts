@@ -6,6 +6,23 @@
 import { failureText } from '../state/backend';
 import type { Size } from './viewport';
 
+/**
+ * Performance marks around an export's steps, read by benchmarks in the real window:
+ * drawing the SVG into the canvas, encoding the PNG or PDF, and writing the bytes.
+ */
+export const EXPORT_DRAW_MEASURE = 'orvo:export-draw';
+export const EXPORT_ENCODE_MEASURE = 'orvo:export-encode';
+export const EXPORT_WRITE_MEASURE = 'orvo:export-write';
+
+async function timed<T>(name: string, step: () => Promise<T>): Promise<T> {
+  const start = performance.now();
+  try {
+    return await step();
+  } finally {
+    performance.measure(name, { start, end: performance.now() });
+  }
+}
+
 export type ExportFormat = 'png' | 'pdf';
 
 export const EXPORT_PIXELS_PER_UNIT = 2;
@@ -73,7 +90,7 @@ export async function exportDiagram(
   host.setExporting(true);
   try {
     const bytes = await makeBytes(format, svg);
-    await host.writeBinary(path, bytes);
+    await timed(EXPORT_WRITE_MEASURE, () => host.writeBinary(path, bytes));
   } catch (e) {
     host.reportError('Export failed: ' + failureText(e));
   } finally {
@@ -172,7 +189,11 @@ function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
 }
 
 /** Draws the SVG into a canvas at `scale` px per unit (less when too large) over the root background. */
-async function drawSvg(svg: string, scale: number): Promise<HTMLCanvasElement> {
+function drawSvg(svg: string, scale: number): Promise<HTMLCanvasElement> {
+  return timed(EXPORT_DRAW_MEASURE, () => drawSvgNow(svg, scale));
+}
+
+async function drawSvgNow(svg: string, scale: number): Promise<HTMLCanvasElement> {
   const image = await loadSvgImage(substituteThemeVariables(svg));
   const plan = rasterPlan(exportSize(svg), scale);
   const canvas = document.createElement('canvas');
@@ -187,7 +208,8 @@ async function drawSvg(svg: string, scale: number): Promise<HTMLCanvasElement> {
 }
 
 export async function rasterizeSvgToPng(svg: string, scale: number): Promise<Uint8Array> {
-  return canvasPng(await drawSvg(svg, scale));
+  const canvas = await drawSvg(svg, scale);
+  return timed(EXPORT_ENCODE_MEASURE, () => canvasPng(canvas));
 }
 
 /** Opaque 8-bit RGB pixels, zlib-compressed (a PDF image's Flate stream). */
@@ -260,7 +282,9 @@ export async function pdfWithImage(image: DeflatedRgb, size: Size): Promise<Uint
 
 export async function svgToPdf(svg: string): Promise<Uint8Array> {
   const canvas = await drawSvg(svg, EXPORT_PIXELS_PER_UNIT);
-  return pdfWithImage(await deflatedPixels(canvas), exportSize(svg));
+  return timed(EXPORT_ENCODE_MEASURE, async () =>
+    pdfWithImage(await deflatedPixels(canvas), exportSize(svg)),
+  );
 }
 
 // jsPDF's own PNG support decodes and re-compresses the whole image in script, which takes

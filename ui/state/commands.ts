@@ -24,8 +24,11 @@ export class Commands {
   fileWrite(path: string, content: string) {
     return this.backend.invoke<number>('file_write', { path, content });
   }
-  /** Writes bytes (an export) to a file through a temporary sibling. */
-  fileWriteBinary(path: string, data: number[]) {
+  /**
+   * Writes bytes (an export) to a file. The window takes a Uint8Array as it is; a list of
+   * numbers 0 to 255 is the same request in JSON.
+   */
+  fileWriteBinary(path: string, data: Uint8Array | number[]) {
     return this.backend.invoke<null>('file_write_binary', { path, data });
   }
   fileStat(path: string) {

@@ -138,7 +138,7 @@ export class WorkspaceStore {
   }
   /** Writes an export's bytes; rejects with the backend's text, which the export reports. */
   async writeExport(path: string, data: Uint8Array): Promise<void> {
-    await this.#core.cmd.fileWriteBinary(path, Array.from(data));
+    await this.#core.cmd.fileWriteBinary(path, data);
   }
   /** The git result notice's Dismiss button. */
   clearGitNotice(): void {

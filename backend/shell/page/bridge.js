@@ -5,9 +5,25 @@
   const handlers = new Map(); // event name -> Map(id -> handler)
   let nextId = 1;
 
+  // Bytes (an export's `data`, a Uint8Array) travel as base64 text beside the arguments:
+  // the message channel would turn them into an object with a key per byte.
+  function base64(bytes) {
+    const CHUNK = 0x8000;
+    const parts = [];
+    for (let i = 0; i < bytes.length; i += CHUNK)
+      parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + CHUNK)));
+    return btoa(parts.join(''));
+  }
+
+  function message(command, args) {
+    if (args && args.data instanceof Uint8Array)
+      return { cmd: command, args: { ...args, data: null }, bytes: base64(args.data) };
+    return { cmd: command, args: args ?? null };
+  }
+
   async function invoke(command, args) {
     try {
-      return await window.webkit.messageHandlers.orvo.postMessage({ cmd: command, args: args ?? null });
+      return await window.webkit.messageHandlers.orvo.postMessage(message(command, args));
     } catch (error) {
       // The backend's rejection is one text; hand it on as that text.
       throw error && typeof error.message === 'string' ? error.message : String(error);

@@ -325,6 +325,13 @@ export const COMMAND_CASES: CommandCase[] = [
     error: 'invalid args `to` for command `path_rename`: the path contains U+0000',
     after: { 'a.c4': 'a', 'b.c4': null },
   },
+  {
+    name: 'file_write_binary writes the bytes of a list of numbers, creating folders',
+    command: 'file_write_binary',
+    args: { path: '{root}/out/d.png', data: [104, 105, 10] },
+    result: null,
+    after: { 'out/d.png': 'hi\n' },
+  },
   { name: 'an unknown command', command: 'bogus', args: {}, error: 'command bogus not found' },
 ];
 

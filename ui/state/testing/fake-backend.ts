@@ -368,7 +368,7 @@ export class FakeBackend implements Backend {
       case 'file_write':
         return this.#fileWrite(path, args.content as string);
       case 'file_write_binary':
-        return this.#fileWrite(path, String.fromCharCode(...(args.data as number[])));
+        return this.#fileWriteBinary(path, String.fromCharCode(...(args.data as Iterable<number>)));
       case 'file_stat':
         return this.entries.get(norm(path))?.mtime ?? null;
       case 'file_create':
@@ -464,6 +464,16 @@ export class FakeBackend implements Backend {
     }
     if (this.entries.get(p)?.kind === 'dir') throw `io error reading ${path}: ${IS_A_DIRECTORY}`;
     return this.#writeFile(p, content, false);
+  }
+
+  /** Written in place, creating the missing folders first. */
+  #fileWriteBinary(path: string, content: string): null {
+    const p = norm(path);
+    const parent = parentOf(p);
+    if (parent !== null) this.#mkdirs(parent);
+    if (this.entries.get(p)?.kind === 'dir') throw `io error reading ${path}: ${IS_A_DIRECTORY}`;
+    this.#writeFile(p, content, false);
+    return null;
   }
 
   #fileCreate(path: string): null {

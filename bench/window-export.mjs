@@ -1,0 +1,87 @@
+// Export in the real window: opens a generated diagram of each given size and exports it as
+// PNG and as PDF through the export menu (the save dialog answered by its test hook). Prints
+// one JSON line per size and format with the whole time from the menu click to the file
+// written and the Export button enabled again ("total_ms"), the page's own measures of its
+// steps ("draw_ms": SVG into the canvas, "encode_ms": PNG or PDF bytes, "write_ms": the
+// bytes to the backend and the disk), and the file's size.
+// usage: bench/window-export [SIZES...]   (runs this file under Xvfb; default: 30 200)
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { execFileSync } from "node:child_process";
+import { startApp, By, until } from "../tests/e2e/support/app.mjs";
+
+const gen = process.env.ORVO_GEN_C4 ?? "/work/shared/bench/gen_c4.py";
+const sizes = process.argv.slice(2).map(Number);
+if (sizes.length === 0) sizes.push(30, 200);
+
+const READ = `
+  const m = (name) => performance.getEntriesByName(name).map((e) => e.duration);
+  const last = (xs) => (xs.length ? Math.round(xs[xs.length - 1]) : null);
+  return {
+    draw: last(m('orvo:export-draw')),
+    encode: last(m('orvo:export-encode')),
+    write: last(m('orvo:export-write')),
+  };
+`;
+
+async function exportAs(app, format, file) {
+  const d = app.driver;
+  const exportButton = () =>
+    d.findElement(By.css('button[aria-label="Export diagram"]'));
+  const started = Date.now();
+  await (await exportButton()).click();
+  await d
+    .findElement(
+      By.xpath(`//*[@role="menuitem" and normalize-space()="${format}"]`),
+    )
+    .click();
+  for (;;) {
+    if (fs.existsSync(file) && (await (await exportButton()).isEnabled()))
+      break;
+    if (Date.now() - started > 300000)
+      throw new Error(`${format} export timed out`);
+    await d.sleep(20);
+  }
+  return Date.now() - started;
+}
+
+async function run(size) {
+  const ws = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-bench-export-"));
+  const file = path.join(ws, `gen${size}.c4`);
+  fs.writeFileSync(file, execFileSync("python3", [gen, String(size), "1"]));
+  const outputs = {
+    PNG: path.join(ws, "out.png"),
+    PDF: path.join(ws, "out.pdf"),
+  };
+  const app = await startApp({
+    args: [file],
+    env: { ORVO_DIALOG_ANSWERS: `${outputs.PNG}\n${outputs.PDF}` },
+  });
+  try {
+    await app.driver.wait(
+      until.elementLocated(By.css(".diagram-view .canvas svg")),
+      20000,
+    );
+    for (const format of ["PNG", "PDF"]) {
+      const total = await exportAs(app, format, outputs[format]);
+      const r = await app.driver.executeScript(READ);
+      console.log(
+        JSON.stringify({
+          elements: size,
+          format,
+          total_ms: total,
+          draw_ms: r.draw,
+          encode_ms: r.encode,
+          write_ms: r.write,
+          bytes: fs.statSync(outputs[format]).size,
+        }),
+      );
+    }
+  } finally {
+    await app.stop();
+    fs.rmSync(ws, { recursive: true, force: true });
+  }
+}
+
+for (const size of sizes) await run(size);
