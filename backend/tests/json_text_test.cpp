@@ -34,5 +34,21 @@ TEST(JsonText, EveryAsciiCharacterReadsBack) {
   EXPECT_EQ(Json::parse(out).get<std::string>(), all);
 }
 
+// Long runs are checked eight bytes at a time: a character to escape at any offset of a long
+// text, beside multi-byte characters, is still found.
+TEST(JsonText, EveryAsciiCharacterAtEveryOffsetOfALongTextReadsBack) {
+  const std::string base = "Шаг/path-to/diagram é.c4";
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    if ((static_cast<unsigned char>(base[at]) & 0xC0) == 0x80) continue;  // inside a character
+    for (int c = 1; c < 128; ++c) {
+      std::string text = base;
+      text.insert(at, 1, static_cast<char>(c));
+      std::string out;
+      append_json_string(out, text);
+      ASSERT_EQ(Json::parse(out).get<std::string>(), text) << "character " << c << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvo
