@@ -5,6 +5,8 @@
 // steps ("draw_ms": SVG into the canvas, "encode_ms": PNG or PDF bytes, "write_ms": the
 // bytes to the backend and the disk), and the file's size.
 // usage: bench/window-export [SIZES...]   (runs this file under Xvfb; default: 30 200)
+// ORVO_EXPORT_FORMATS=PDF (or PNG, or PDF,PNG) chooses the exports and their order;
+// ORVO_EXPORT_KEEP=FOLDER keeps the exported files there, as genN.png and genN.pdf.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -13,6 +15,7 @@ import { startApp, By, until } from "../tests/e2e/support/app.mjs";
 
 const gen = process.env.ORVO_GEN_C4 ?? "/work/shared/bench/gen_c4.py";
 const sizes = process.argv.slice(2).map(Number);
+const formats = (process.env.ORVO_EXPORT_FORMATS ?? "PNG,PDF").split(",");
 if (sizes.length === 0) sizes.push(30, 200);
 
 const READ = `
@@ -56,14 +59,14 @@ async function run(size) {
   };
   const app = await startApp({
     args: [file],
-    env: { ORVO_DIALOG_ANSWERS: `${outputs.PNG}\n${outputs.PDF}` },
+    env: { ORVO_DIALOG_ANSWERS: formats.map((f) => outputs[f]).join("\n") },
   });
   try {
     await app.driver.wait(
       until.elementLocated(By.css(".diagram-view .canvas svg")),
       20000,
     );
-    for (const format of ["PNG", "PDF"]) {
+    for (const format of formats) {
       const total = await exportAs(app, format, outputs[format]);
       const r = await app.driver.executeScript(READ);
       console.log(
@@ -77,6 +80,12 @@ async function run(size) {
           bytes: fs.statSync(outputs[format]).size,
         }),
       );
+      const keep = process.env.ORVO_EXPORT_KEEP;
+      if (keep)
+        fs.copyFileSync(
+          outputs[format],
+          path.join(keep, `gen${size}.${format.toLowerCase()}`),
+        );
     }
   } finally {
     await app.stop();

@@ -1,4 +1,4 @@
-import { deflateSync, inflateSync } from 'node:zlib';
+import { crc32, deflateSync, inflateSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import {
   exportDiagram,
@@ -6,7 +6,9 @@ import {
   MAX_CANVAS_AREA,
   MAX_CANVAS_SIDE,
   pdfWithImage,
+  pngWithRows,
   rasterPlan,
+  rgbRows,
   saveOptions,
   substituteThemeVariables,
   type ExportFormat,
@@ -72,6 +74,66 @@ describe('substituteThemeVariables', () => {
     ['fill="#475569"', 'fill="#475569"'],
   ])('%s → %s', (svg, expected) => {
     expect(substituteThemeVariables(svg, lookup)).toBe(expected);
+  });
+});
+
+describe('rgbRows', () => {
+  // Two rows of two pixels; the alpha bytes (9x) are left out.
+  const rgba = Uint8Array.from([1, 2, 3, 91, 4, 5, 6, 92, 7, 8, 9, 93, 10, 11, 12, 94]);
+  it.each([
+    [false, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]],
+    [true, [0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12]],
+  ])('with filter bytes: %s', (filterBytes, expected) => {
+    expect([...rgbRows(rgba, 2, 2, filterBytes)]).toEqual(expected);
+  });
+});
+
+describe('pngWithRows', () => {
+  /** The chunks of a PNG file, each checked against its CRC. */
+  function chunks(png: Uint8Array): { type: string; data: Buffer }[] {
+    const bytes = Buffer.from(png);
+    expect([...bytes.subarray(0, 8)]).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    const out = [];
+    for (let at = 8; at < bytes.length;) {
+      const length = bytes.readUInt32BE(at);
+      const typed = bytes.subarray(at + 4, at + 8 + length);
+      expect(bytes.readUInt32BE(at + 8 + length)).toBe(crc32(typed));
+      out.push({ type: typed.subarray(0, 4).toString('latin1'), data: typed.subarray(4) });
+      at += 12 + length;
+    }
+    return out;
+  }
+
+  it.each([
+    [2, 1],
+    // Random pixels do not compress: the stream spans several IDAT chunks.
+    [1000, 1000],
+  ])('a %i × %i image', (width, height) => {
+    let seed = 1;
+    const rgba = new Uint8Array(width * height * 4).map(
+      () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 24,
+    );
+    const rows = rgbRows(rgba, width, height, true);
+    const png = chunks(pngWithRows({ width, height, data: new Uint8Array(deflateSync(rows)) }));
+
+    expect(png[0]!.type).toBe('IHDR');
+    const header = png[0]!.data;
+    expect([header.readUInt32BE(0), header.readUInt32BE(4), ...header.subarray(8)]).toEqual([
+      width,
+      height,
+      8,
+      2,
+      0,
+      0,
+      0,
+    ]);
+    expect(png.at(-1)).toEqual({ type: 'IEND', data: Buffer.alloc(0) });
+    const idat = png.slice(1, -1);
+    expect(idat.every((c) => c.type === 'IDAT')).toBe(true);
+    if (width > 2) expect(idat.length).toBeGreaterThan(1);
+    expect(inflateSync(Buffer.concat(idat.map((c) => c.data))).equals(Buffer.from(rows))).toBe(
+      true,
+    );
   });
 });
 

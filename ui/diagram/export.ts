@@ -176,18 +176,6 @@ function loadSvgImage(svg: string): Promise<HTMLImageElement> {
   });
 }
 
-function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
-  return new Promise((resolve, reject) => {
-    canvas.toBlob((blob) => {
-      if (blob === null) {
-        reject(new Error('Canvas toBlob returned null'));
-        return;
-      }
-      blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
-    }, 'image/png');
-  });
-}
-
 /** Draws the SVG into a canvas at `scale` px per unit (less when too large) over the root background. */
 function drawSvg(svg: string, scale: number): Promise<HTMLCanvasElement> {
   return timed(EXPORT_DRAW_MEASURE, () => drawSvgNow(svg, scale));
@@ -209,10 +197,13 @@ async function drawSvgNow(svg: string, scale: number): Promise<HTMLCanvasElement
 
 export async function rasterizeSvgToPng(svg: string, scale: number): Promise<Uint8Array> {
   const canvas = await drawSvg(svg, scale);
-  return timed(EXPORT_ENCODE_MEASURE, () => canvasPng(canvas));
+  return timed(EXPORT_ENCODE_MEASURE, async () => pngWithRows(await deflatedPixels(canvas, true)));
 }
 
-/** Opaque 8-bit RGB pixels, zlib-compressed (a PDF image's Flate stream). */
+/**
+ * Opaque 8-bit RGB pixels, zlib-compressed: rows of pixels for a PDF image, or rows each led by
+ * its filter type (0, none) for a PNG image.
+ */
 export interface DeflatedRgb {
   width: number;
   height: number;
@@ -223,11 +214,39 @@ export interface DeflatedRgb {
 const STRIP_BYTES = 16 << 20;
 
 /**
- * The canvas's pixels as compressed RGB, read in strips of rows so a large canvas never
- * needs a second full copy. The canvas is opaque (drawn over the background), so leaving
- * out the alpha channel loses nothing.
+ * RGB rows out of `rows` rows of RGBA `width` pixels wide, leaving out the alpha channel (the
+ * canvas is opaque: drawn over the background); with `filterBytes`, each row starts with a 0.
  */
-async function deflatedPixels(canvas: HTMLCanvasElement): Promise<DeflatedRgb> {
+export function rgbRows(
+  rgba: Uint8Array | Uint8ClampedArray,
+  width: number,
+  rows: number,
+  filterBytes: boolean,
+): Uint8Array<ArrayBuffer> {
+  const lead = filterBytes ? 1 : 0;
+  const rgb = new Uint8Array(rows * (lead + width * 3));
+  let j = 0;
+  for (let row = 0; row < rows; row++) {
+    j += lead;
+    const end = (row + 1) * width * 4;
+    for (let i = row * width * 4; i < end; i += 4, j += 3) {
+      rgb[j] = rgba[i]!;
+      rgb[j + 1] = rgba[i + 1]!;
+      rgb[j + 2] = rgba[i + 2]!;
+    }
+  }
+  return rgb;
+}
+
+/**
+ * The canvas's pixels as compressed RGB rows, read in strips so a large canvas never needs a
+ * second full copy. Compressing natively this way is about twice as fast as the web view's PNG
+ * encoder on a large canvas.
+ */
+async function deflatedPixels(
+  canvas: HTMLCanvasElement,
+  filterBytes = false,
+): Promise<DeflatedRgb> {
   const context = canvas.getContext('2d');
   if (context === null) throw new Error('Canvas 2D context unavailable');
   const { width, height } = canvas;
@@ -237,17 +256,67 @@ async function deflatedPixels(canvas: HTMLCanvasElement): Promise<DeflatedRgb> {
   const rowsPerStrip = Math.max(1, Math.floor(STRIP_BYTES / (width * 4)));
   for (let top = 0; top < height; top += rowsPerStrip) {
     const rows = Math.min(rowsPerStrip, height - top);
-    const rgba = context.getImageData(0, top, width, rows).data;
-    const rgb = new Uint8Array((rgba.length / 4) * 3);
-    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
-      rgb[j] = rgba[i]!;
-      rgb[j + 1] = rgba[i + 1]!;
-      rgb[j + 2] = rgba[i + 2]!;
-    }
-    await writer.write(rgb);
+    await writer.write(
+      rgbRows(context.getImageData(0, top, width, rows).data, width, rows, filterBytes),
+    );
   }
   await writer.close();
   return { width, height, data: new Uint8Array(await compressed) };
+}
+
+const CRC_TABLE = (() => {
+  const table = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c >>> 0;
+  }
+  return table;
+})();
+
+/** The CRC-32 of the bytes, as PNG chunks carry it. */
+function crc32(bytes: Uint8Array, crc = 0xffffffff): number {
+  for (let i = 0; i < bytes.length; i++) crc = CRC_TABLE[(crc ^ bytes[i]!) & 0xff]! ^ (crc >>> 8);
+  return crc;
+}
+
+/** Bytes of compressed pixels per IDAT chunk. */
+const IDAT_BYTES = 1 << 20;
+
+/** A PNG file of 8-bit RGB (colour type 2) holding the compressed, filtered rows. */
+export function pngWithRows(image: DeflatedRgb): Uint8Array {
+  const chunks: Uint8Array[] = [Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])];
+  const chunk = (type: string, data: Uint8Array) => {
+    const head = new Uint8Array(8);
+    const view = new DataView(head.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; i++) head[4 + i] = type.charCodeAt(i);
+    const tail = new Uint8Array(4);
+    new DataView(tail.buffer).setUint32(
+      0,
+      (crc32(data, crc32(head.subarray(4))) ^ 0xffffffff) >>> 0,
+    );
+    chunks.push(head, data, tail);
+  };
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, image.width);
+  view.setUint32(4, image.height);
+  header.set([8, 2, 0, 0, 0], 8); // 8 bits, RGB, deflate, adaptive filtering, no interlace
+  chunk('IHDR', header);
+  let at = 0;
+  do {
+    chunk('IDAT', image.data.subarray(at, at + IDAT_BYTES));
+    at += IDAT_BYTES;
+  } while (at < image.data.length);
+  chunk('IEND', new Uint8Array(0));
+  const out = new Uint8Array(chunks.reduce((sum, c) => sum + c.length, 0));
+  let offset = 0;
+  for (const c of chunks) {
+    out.set(c, offset);
+    offset += c.length;
+  }
+  return out;
 }
 
 /** The largest page side a PDF reader accepts, in user units. */
