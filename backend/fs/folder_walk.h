@@ -98,11 +98,11 @@ class FolderWalk {
     }
   }
 
-  // With the lock held: queues the children so that the next one taken is the first child,
-  // the order the walk will ask for them.
+  // With the lock held: queues the children so that workers take the last one first. The walk
+  // lists the folder it needs next itself while the workers read ahead in those it will need
+  // later, so the two seldom wait on the same folder.
   void finish(Folder& folder) {
-    for (auto child = folder.children.rbegin(); child != folder.children.rend(); ++child)
-      stack_.push_back(child->get());
+    for (auto& child : folder.children) stack_.push_back(child.get());
     folder.state = Folder::State::Done;
     // Wakes only whom there is something for: a wake-up costs more than listing a small folder.
     if (!folder.children.empty()) queued_.notify_all();
