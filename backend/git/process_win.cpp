@@ -12,28 +12,12 @@
 #include "git/process.h"
 #include "support/os_error.h"
 #include "support/wide_text.h"
+#include "support/win_handle.h"
 
 namespace orvo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { reset(); }
-  HANDLE get() const { return handle_; }
-  HANDLE* out() { return &handle_; }
-  void reset() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 [[noreturn]] void fail_last() {
   throw GitError::io(os_error_text(static_cast<int>(::GetLastError())));
@@ -143,14 +127,14 @@ std::future<std::string> read_all(HANDLE pipe) {
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  Handle out_read, out_write, err_read, err_write;
+  WinHandle out_read, out_write, err_read, err_write;
   if (::CreatePipe(out_read.out(), out_write.out(), &inherit, 0) == 0) fail_last();
   if (::CreatePipe(err_read.out(), err_write.out(), &inherit, 0) == 0) fail_last();
   ::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
   // Standard input at end of input: nothing can be answered there.
-  Handle null_in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                               OPEN_EXISTING, 0, nullptr));
+  WinHandle null_in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, 0, nullptr));
   if (null_in.get() == INVALID_HANDLE_VALUE) fail_last();
 
   // Only these three handles reach the child.
@@ -182,7 +166,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   }
 
   // The job ends every process in it when its last handle closes, so no helper outlives us.
-  Handle job(::CreateJobObjectW(nullptr, nullptr));
+  WinHandle job(::CreateJobObjectW(nullptr, nullptr));
   if (job.get() == nullptr) fail_last();
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -197,14 +181,14 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup.StartupInfo, &process);
   ::DeleteProcThreadAttributeList(attributes);
   if (started == 0) fail_last();
-  const Handle process_handle(process.hProcess);
-  const Handle thread_handle(process.hThread);
+  const WinHandle process_handle(process.hProcess);
+  const WinHandle thread_handle(process.hThread);
   ::AssignProcessToJobObject(job.get(), process.hProcess);
   ::ResumeThread(process.hThread);
   // The child holds its own copies now; ours would keep the pipes open forever.
-  out_write.reset();
-  err_write.reset();
-  null_in.reset();
+  out_write.close();
+  err_write.close();
+  null_in.close();
 
   std::future<std::string> out = read_all(out_read.get());
   std::future<std::string> err = read_all(err_read.get());

@@ -11,28 +11,10 @@
 #include "support/files_win.h"
 #include "support/os_error.h"
 #include "support/wide_text.h"
+#include "support/win_handle.h"
 
 namespace orvo {
 namespace {
-
-// Closes a handle on every path out of a scope.
-class Handle {
- public:
-  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { close(); }
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool close() {
-    const bool ok = !valid() || ::CloseHandle(handle_) != 0;
-    handle_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 [[noreturn]] void fail(FileError::Step step, const std::string& path, DWORD code) {
   throw FileError(step, path, static_cast<int>(code), os_error_text(static_cast<int>(code)));
@@ -43,10 +25,10 @@ class Handle {
 }
 
 // Opens what `path` names for reading its metadata, links followed; folders too.
-Handle open_for_metadata(const std::wstring& path) {
-  return Handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+WinHandle open_for_metadata(const std::wstring& path) {
+  return WinHandle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // Writes every byte; a write that makes no progress is an error of its own.
@@ -69,7 +51,7 @@ std::string replaced_file(const std::string& target) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
     return target;
-  const Handle file = open_for_metadata(path);
+  const WinHandle file = open_for_metadata(path);
   if (!file.valid()) return target;
   std::wstring final(MAX_PATH, L'\0');
   DWORD n = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
@@ -98,8 +80,8 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 bool replace_open_file(const std::wstring& temp, const std::wstring& target) {
   const DWORD refused = ::GetLastError();
   if (refused != ERROR_ACCESS_DENIED && refused != ERROR_SHARING_VIOLATION) return false;
-  const Handle source(::CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  const WinHandle source(::CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!source.valid()) {
     ::SetLastError(refused);
     return false;
@@ -133,7 +115,7 @@ std::int64_t mtime_ms_of(const FILETIME& time) {
 bool path_exists(const std::string& path) { return open_for_metadata(wide_path(path)).valid(); }
 
 bool last_write_time(const std::string& path, std::int64_t& mtime_ms) {
-  const Handle file = open_for_metadata(wide_path(path));
+  const WinHandle file = open_for_metadata(wide_path(path));
   BY_HANDLE_FILE_INFORMATION info;
   if (!file.valid() || ::GetFileInformationByHandle(file.get(), &info) == 0) return false;
   mtime_ms = mtime_ms_of(info.ftLastWriteTime);
@@ -165,9 +147,9 @@ namespace {
 void read_into(std::string& out, const std::string& path, std::uint64_t limit, FILETIME* written) {
   out.clear();
   // Sharing everything, so that a file another program holds open can still be read.
-  const Handle file(::CreateFileW(wide_path(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const WinHandle file(::CreateFileW(wide_path(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) fail_last(FileError::Step::Read, path);
   // Pipes and devices are refused at once, so that reading one never blocks.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK)
@@ -236,8 +218,8 @@ void write_atomically(const std::string& target, std::string_view temp_extension
     const DWORD code = ::GetLastError();
     if (code != ERROR_FILE_NOT_FOUND) fail(FileError::Step::Create, temp, code);
   }
-  Handle out(::CreateFileW(wide_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  WinHandle out(::CreateFileW(wide_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.valid()) fail_last(FileError::Step::Create, temp);
   write_all(out.get(), bytes, temp);
   if (::FlushFileBuffers(out.get()) == 0) fail_last(FileError::Step::Flush, temp);
@@ -255,8 +237,8 @@ void write_atomically(const std::string& target, std::string_view temp_extension
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
-  const Handle out(::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const WinHandle out(::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.valid()) fail_last(FileError::Step::Create, path);
   write_all(out.get(), bytes, path);
 }
