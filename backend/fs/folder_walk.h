@@ -39,9 +39,12 @@ class FolderWalk {
   };
 
   // `work` fills a folder's payload and children; it runs on any thread, one folder at a time
-  // per thread, and must not throw.
-  FolderWalk(const std::string& root, std::function<void(Folder&)> work) : work_(std::move(work)) {
+  // per thread, and must not throw. The root's payload starts as `root_payload` (the workers
+  // start at once: a payload set later could be read too late).
+  FolderWalk(const std::string& root, std::function<void(Folder&)> work, Payload root_payload = {})
+      : work_(std::move(work)) {
     root_.path = root;
+    root_.payload = std::move(root_payload);
     stack_.push_back(&root_);
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { run(); });

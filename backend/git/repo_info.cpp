@@ -26,14 +26,8 @@ bool any_c4_change(git_repository* repo) {
   git_status_options options;
   git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
   options.flags = kDirtyFlags;
-  git_status_list* raw = nullptr;
-  if (new_status_list(&raw, repo, options) < 0) return false;
-  const StatusListPtr list(raw);
-  const std::size_t count = git_status_list_entrycount(list.get());
-  for (std::size_t i = 0; i < count; ++i) {
-    if (is_listed_path(status_entry_path(git_status_byindex(list.get(), i)))) return true;
-  }
-  return false;
+  std::vector<StatusChange> changes;
+  return diagram_changes(changes, repo, options) == 0 && !changes.empty();
 }
 
 bool any_remote(git_repository* repo) {

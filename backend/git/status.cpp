@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "git/discovery.h"
+#include "git/workdir_changes.h"
 #include "support/diagram_file.h"
 #include "support/files.h"
 #include "support/path_text.h"
@@ -162,36 +163,79 @@ bool same_bytes(const git_oid* id, std::string_view raw) {
          std::memcmp(id->id, raw.data(), GIT_OID_RAWSZ) == 0;
 }
 
-// The status of the index-to-workdir side alone, when the index holds exactly HEAD's tree:
-// then the HEAD-to-index side is empty, and the list is the one both sides would give, without
-// reading every tree of HEAD. nullptr when that is not known, or when the index the status read
-// is not the one compared (it changed on disk meanwhile, or the status refreshed and wrote it).
-git_status_list* workdir_only_status(git_repository* repo, const git_status_options& options) {
-  git_index* raw_index = nullptr;
-  if (git_repository_index(&raw_index, repo) < 0) return nullptr;
-  const IndexPtr index(raw_index);
-  const char* index_path = git_index_path(index.get());
-  if (index_path == nullptr) return nullptr;
-  std::string file;
-  try {
-    read_file_into(file, index_path);
-  } catch (const FileError&) {
-    return nullptr;
-  }
-  const std::optional<IndexFile> parsed = read_index_file(file);
-  if (!parsed) return nullptr;
-  const std::optional<git_oid> head = head_tree(repo);
-  if (!head || !index_holds_tree(repo, *parsed, *head)) return nullptr;
+// The repository's index file as read, with what it says.
+struct IndexSnapshot {
+  std::string bytes;
+  std::optional<IndexFile> parsed;  // views into `bytes`
+  struct stat file {};              // the status of the file read
+};
 
+// Reads the index file into `out`: true when it holds exactly HEAD's tree, so that the
+// HEAD-to-index side of a status is empty. libgit2's index is not loaded here: loading it reads
+// the file again and hashes it.
+bool read_index_holding_head(git_repository* repo, IndexSnapshot& out) {
+  const char* git_dir = git_repository_path(repo);
+  if (git_dir == nullptr) return false;
+  std::string index_path = git_dir;
+  if (!index_path.ends_with('/')) index_path += '/';
+  index_path += "index";
+  try {
+    read_file_into(out.bytes, index_path, &out.file);
+  } catch (const FileError&) {
+    return false;
+  }
+  out.parsed = read_index_file(out.bytes);
+  if (!out.parsed) return false;
+  const std::optional<git_oid> head = head_tree(repo);
+  return head && index_holds_tree(repo, *out.parsed, *head);
+}
+
+// The status of the index-to-workdir side alone, for an index that holds exactly HEAD's tree:
+// the list both sides would give, without reading every tree of HEAD. nullptr when the index
+// the status read is not the one compared (it changed on disk meanwhile, or the status
+// refreshed and wrote it).
+git_status_list* workdir_only_status(git_repository* repo, const git_status_options& options,
+                                     const IndexSnapshot& snapshot) {
   git_status_options workdir_options = options;
   workdir_options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
   git_status_list* list = nullptr;
   if (git_status_list_new(&list, repo, &workdir_options) < 0) return nullptr;
-  if (!same_bytes(git_index_checksum(index.get()), parsed->checksum)) {
+  git_index* raw_index = nullptr;  // the index the status read, loaded once per repository
+  if (git_repository_index(&raw_index, repo) < 0) {
+    git_status_list_free(list);
+    return nullptr;
+  }
+  const IndexPtr index(raw_index);
+  if (!same_bytes(git_index_checksum(index.get()), snapshot.parsed->checksum)) {
     git_status_list_free(list);
     return nullptr;
   }
   return list;
+}
+
+// Whether a status with `options` lists the whole repository as both sides of it.
+bool whole_status(const git_status_options& options) {
+  return options.show == GIT_STATUS_SHOW_INDEX_AND_WORKDIR && options.pathspec.count == 0;
+}
+
+int status_list(git_status_list** out, git_repository* repo, const git_status_options& options,
+                const IndexSnapshot* holding_head) {
+  if (holding_head != nullptr) {
+    *out = workdir_only_status(repo, options, *holding_head);
+    if (*out != nullptr) return 0;
+  }
+  return git_status_list_new(out, repo, &options);
+}
+
+// Whether the walk of git/workdir_changes.h answers a status with `options`: untracked files
+// listed one by one, nothing ignored, unmodified or renamed asked for.
+bool walk_answers(const git_status_options& options) {
+  constexpr unsigned int kNeeded =
+      GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
+  constexpr unsigned int kAllowed =
+      kNeeded | GIT_STATUS_OPT_EXCLUDE_SUBMODULES | GIT_STATUS_OPT_UPDATE_INDEX;
+  return whole_status(options) && (options.flags & kNeeded) == kNeeded &&
+         (options.flags & ~kAllowed) == 0;
 }
 
 }  // namespace
@@ -205,6 +249,7 @@ std::optional<IndexFile> read_index_file(std::string_view file) {
   constexpr std::size_t kFlagsAt = 60;
   constexpr std::uint32_t kStageBits = 0x3000;
   constexpr std::uint32_t kExtendedBit = 0x4000;
+  constexpr std::uint32_t kAssumeValidBit = 0x8000;
   constexpr std::uint32_t kNameLengthBits = 0x0fff;
 
   const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
@@ -233,8 +278,18 @@ std::optional<IndexFile> read_index_file(std::string_view file) {
     // The path is followed by 1 to 8 NUL bytes, which end the entry at a multiple of 8 bytes.
     const std::size_t entry_size = (kEntryFixed + name_length + 8) & ~std::size_t{7};
     if (end - at < entry_size) return std::nullopt;
-    index.entries.push_back(
-        {file.substr(name_at, name_length), be32(bytes + at + kModeAt), bytes + at + kIdAt});
+    const unsigned char* entry = bytes + at;
+    IndexFile::StatData stat;
+    stat.ctime_seconds = be32(entry);
+    stat.ctime_nanoseconds = be32(entry + 4);
+    stat.mtime_seconds = be32(entry + 8);
+    stat.mtime_nanoseconds = be32(entry + 12);
+    stat.ino = be32(entry + 20);
+    stat.uid = be32(entry + 28);
+    stat.gid = be32(entry + 32);
+    stat.size = be32(entry + 36);
+    index.entries.push_back({file.substr(name_at, name_length), be32(entry + kModeAt),
+                             entry + kIdAt, stat, (flags & kAssumeValidBit) != 0});
     at += entry_size;
   }
 
@@ -264,11 +319,38 @@ bool index_holds_tree(git_repository* repo, const IndexFile& index, const git_oi
 
 int new_status_list(git_status_list** out, git_repository* repo,
                     const git_status_options& options) {
-  if (options.show == GIT_STATUS_SHOW_INDEX_AND_WORKDIR && options.pathspec.count == 0) {
-    *out = workdir_only_status(repo, options);
-    if (*out != nullptr) return 0;
+  IndexSnapshot snapshot;
+  const bool holding_head = whole_status(options) && read_index_holding_head(repo, snapshot);
+  return status_list(out, repo, options, holding_head ? &snapshot : nullptr);
+}
+
+int diagram_changes(std::vector<StatusChange>& out, git_repository* repo,
+                    const git_status_options& options) {
+  out.clear();
+  IndexSnapshot snapshot;
+  const bool holding_head = whole_status(options) && read_index_holding_head(repo, snapshot);
+  const char* workdir = git_repository_workdir(repo);
+  if (holding_head && workdir != nullptr && walk_answers(options)) {
+    std::optional<std::vector<StatusChange>> changes =
+        workdir_diagram_changes(repo, workdir, *snapshot.parsed, snapshot.file);
+    if (changes) {
+      for (StatusChange& change : *changes) {
+        if (is_listed_path(change.path.c_str())) out.push_back(std::move(change));
+      }
+      return 0;
+    }
   }
-  return git_status_list_new(out, repo, &options);
+  git_status_list* raw_list = nullptr;
+  const int rc = status_list(&raw_list, repo, options, holding_head ? &snapshot : nullptr);
+  if (rc < 0) return rc;
+  const StatusListPtr list(raw_list);
+  const std::size_t count = git_status_list_entrycount(list.get());
+  for (std::size_t i = 0; i < count; ++i) {
+    const git_status_entry* entry = git_status_byindex(list.get(), i);
+    const char* path = status_entry_path(entry);
+    if (is_listed_path(path)) out.push_back({path, entry->status});
+  }
+  return 0;
 }
 
 const char* status_entry_path(const git_status_entry* entry) {
@@ -296,21 +378,16 @@ std::vector<GitStatusEntry> git_status(const std::string& path) {
   options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
   options.flags = kStatusFlags;
 
-  git_status_list* raw_list = nullptr;
-  const int rc = new_status_list(&raw_list, found.repo.get(), options);
+  std::vector<StatusChange> changes;
+  const int rc = diagram_changes(changes, found.repo.get(), options);
   if (rc < 0) GitError::throw_last(rc);
-  const StatusListPtr list(raw_list);
 
   const std::filesystem::path root(*workdir);
-  const std::size_t count = git_status_list_entrycount(list.get());
-  entries.reserve(count < 1024 ? count : 1024);
-  for (std::size_t i = 0; i < count; ++i) {
-    const git_status_entry* entry = git_status_byindex(list.get(), i);
-    const char* relative = status_entry_path(entry);
-    if (!is_listed_path(relative)) continue;
-    const std::optional<GitFileStatus> status = status_of(entry->status);
+  entries.reserve(changes.size());
+  for (const StatusChange& change : changes) {
+    const std::optional<GitFileStatus> status = status_of(change.bits);
     if (!status) continue;
-    entries.push_back({forward_slashes((root / relative).string()), *status});
+    entries.push_back({forward_slashes((root / change.path).string()), *status});
   }
   return entries;
 }

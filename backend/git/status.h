@@ -53,10 +53,23 @@ std::vector<GitStatusEntry> git_status(const std::string& path);
 
 // An index file read as far as the status needs it, without hashing it.
 struct IndexFile {
+  // The file's status when the index last recorded it, as the index stores it (32 bits each).
+  struct StatData {
+    std::uint32_t ctime_seconds = 0;
+    std::uint32_t ctime_nanoseconds = 0;
+    std::uint32_t mtime_seconds = 0;
+    std::uint32_t mtime_nanoseconds = 0;
+    std::uint32_t ino = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::uint32_t size = 0;
+  };
   struct Entry {
     std::string_view path;
     std::uint32_t mode;
     const unsigned char* id;  // the blob's id, GIT_OID_RAWSZ bytes inside the file
+    StatData stat;
+    bool assume_unchanged = false;  // `git update-index --assume-unchanged`
   };
   // One record of the tree cache (the "TREE" extension, which git and libgit2 keep up to date
   // on every change of the index): the tree a folder of the index makes, unless invalidated.
@@ -85,6 +98,20 @@ bool index_holds_tree(git_repository* repo, const IndexFile& index, const git_oi
 // git_status_list_new, which leaves out the HEAD-to-index comparison when the index holds
 // exactly HEAD's tree: the same list, without reading every tree of HEAD.
 int new_status_list(git_status_list** out, git_repository* repo, const git_status_options& options);
+
+// One changed file as a status reports it: the path relative to the working tree, and
+// libgit2's status bits (GIT_STATUS_*).
+struct StatusChange {
+  std::string path;
+  unsigned int bits;
+};
+
+// The changed diagram files (is_listed_path) of the repository, as libgit2's status with
+// `options` lists them and in its order. Returns libgit2's error code (< 0, its error set) on
+// failure. When the index holds HEAD's tree, the working tree is read on several threads
+// (git/workdir_changes.h) unless something there needs libgit2's own comparison.
+int diagram_changes(std::vector<StatusChange>& out, git_repository* repo,
+                    const git_status_options& options);
 
 // The path that names a status entry: the HEAD-to-index old path when that delta exists,
 // else the index-to-workdir old path. nullptr when neither exists.

@@ -1,0 +1,13 @@
+#include "git/workdir_changes.h"
+
+namespace orvo {
+
+// On Windows libgit2's own status reads the working tree.
+std::optional<std::vector<StatusChange>> workdir_diagram_changes(git_repository*,
+                                                                 const std::string&,
+                                                                 const IndexFile&,
+                                                                 const struct stat&) {
+  return std::nullopt;
+}
+
+}  // namespace orvo
