@@ -324,11 +324,19 @@ class WorkdirComparison {
   std::vector<StatusChange> out_;
 };
 
+// Entries of files and links only, none marked assume-unchanged, in the index's sorted order
+// (which the walk's lookups rely on).
 bool comparable(const IndexFile& index) {
-  return std::all_of(index.entries.begin(), index.entries.end(), [](const IndexFile::Entry& e) {
-    return !e.assume_unchanged &&
-           (e.mode == kRegularMode || e.mode == kExecutableMode || e.mode == kLinkMode);
-  });
+  const std::vector<IndexFile::Entry>& entries = index.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const IndexFile::Entry& e = entries[i];
+    if (e.assume_unchanged ||
+        (e.mode != kRegularMode && e.mode != kExecutableMode && e.mode != kLinkMode) ||
+        (i > 0 && !(entries[i - 1].path < e.path))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
