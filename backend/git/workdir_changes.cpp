@@ -107,7 +107,8 @@ bool is_dot_git(std::string_view name) {
 enum class EntryType { Folder, File, Other };  // File: a regular file or a link
 
 // The entries of a folder with their types, "." and ".." and ".git" left out; false when the
-// folder cannot be listed. `each(name, type, folder_fd)` gets every entry.
+// folder cannot be listed. `each(name, type, folder_fd)` gets every entry; `name` views the
+// entry's NUL-terminated name.
 template <typename Each>
 bool for_each_entry(const std::string& path, Each&& each) {
   DIR* dir = ::opendir(path.c_str());
@@ -122,21 +123,19 @@ bool for_each_entry(const std::string& path, Each&& each) {
     }
     const std::string_view name = ent->d_name;
     if (name == "." || name == ".." || is_dot_git(name)) continue;
-    EntryType type = EntryType::Other;
-    unsigned char d_type = ent->d_type;
-    if (d_type == DT_UNKNOWN) {
+    EntryType type = ent->d_type == DT_DIR                            ? EntryType::Folder
+                     : ent->d_type == DT_REG || ent->d_type == DT_LNK ? EntryType::File
+                                                                      : EntryType::Other;
+    if (ent->d_type == DT_UNKNOWN) {
       struct stat st;
       if (::fstatat(::dirfd(dir), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         ok = false;
         break;
       }
-      d_type = S_ISDIR(st.st_mode)   ? DT_DIR
-               : S_ISREG(st.st_mode) ? DT_REG
-               : S_ISLNK(st.st_mode) ? DT_LNK
-                                     : DT_FIFO;
+      type = S_ISDIR(st.st_mode)                          ? EntryType::Folder
+             : S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? EntryType::File
+                                                          : EntryType::Other;
     }
-    if (d_type == DT_DIR) type = EntryType::Folder;
-    if (d_type == DT_REG || d_type == DT_LNK) type = EntryType::File;
     ok = each(name, type, ::dirfd(dir));
   }
   ::closedir(dir);
@@ -244,7 +243,7 @@ class WorkdirComparison {
   bool compare_file(const IndexFile::Entry& entry, std::string_view name, int folder_fd,
                     Findings& found) const {
     struct stat st;
-    if (::fstatat(folder_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder_fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {  // NUL-terminated
       return false;
     }
     switch (compare(entry, st, settings_, index_file_)) {
