@@ -74,10 +74,8 @@ int run_check_cli(const std::vector<std::string>& args) {
       failed = true;
       continue;
     }
-    const std::string shown = file == "-" ? "<stdin>" : file;
     for (const auto& d : parseDiagram(*source).diagnostics) {
-      std::cout << shown << ":" << d.line << ":" << d.column << ": " << toString(d.severity) << ": "
-                << d.message << "\n";
+      printDiagnostic(std::cout, file, d);
       if (d.severity == Severity::Error || strict) failed = true;
     }
   }
