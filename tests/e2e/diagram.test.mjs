@@ -4,6 +4,7 @@ import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import zlib from "node:zlib";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -127,6 +128,24 @@ async function exportAs(app, format, file) {
   );
 }
 
+/** The top left pixel of a PNG without filtering or interlace: [r, g, b, alpha]. */
+function pngCorner(file) {
+  const bytes = fs.readFileSync(file);
+  const colourType = bytes[25];
+  const idat = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    if (bytes.subarray(at + 4, at + 8).toString("latin1") === "IDAT")
+      idat.push(bytes.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(idat));
+  assert.equal(rows[0], 0, "the first row is not filtered");
+  return colourType === 6
+    ? [...rows.subarray(1, 5)]
+    : [...rows.subarray(1, 4), 255];
+}
+
 function pngSize(file) {
   const bytes = fs.readFileSync(file);
   assert.equal(bytes.subarray(1, 4).toString("latin1"), "PNG");
@@ -138,7 +157,7 @@ function pdfPages(file) {
   const text = fs.readFileSync(file).toString("latin1");
   assert.ok(text.startsWith("%PDF-"));
   const unit = Number(/\/UserUnit ([\d.]+)/.exec(text)?.[1] ?? 1);
-  return [...text.matchAll(/\/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]/g)].map(
+  return [...text.matchAll(/\/MediaBox \[\s*0 0 ([\d.]+) ([\d.]+)\s*\]/g)].map(
     (m) => ({
       width: Math.round(Number(m[1]) * unit * 100) / 100,
       height: Math.round(Number(m[2]) * unit * 100) / 100,
@@ -152,7 +171,14 @@ describe("diagram view", { skip }, () => {
     session = await startWithDiagram(
       { "api.c4": fs.readFileSync(path.join(root, "examples/api.c4"), "utf8") },
       "api.c4",
-      ["", "out/api.png", "out/api.pdf"],
+      [
+        "",
+        "out/api.png",
+        "out/api.pdf",
+        "out/white.png",
+        "out/clear.png",
+        "out/api.svg",
+      ],
     );
   });
   after(async () => {
@@ -234,12 +260,65 @@ describe("diagram view", { skip }, () => {
     const pdf = path.join(ws, "out/api.pdf");
     await exportAs(app, "PDF", pdf);
     assert.deepEqual(pdfPages(pdf), [size]);
+    // Drawn as vectors with its texts as text (fonts and their character maps).
+    const pdfText = fs.readFileSync(pdf).toString("latin1");
+    assert.match(pdfText, /\/Font/);
+    assert.match(pdfText, /\/ToUnicode/);
+    assert.doesNotMatch(pdfText, /\/Subtype \/Image/);
     assert.equal(
       await app.driver.executeScript(
         'return document.querySelector("[role=alert]")?.textContent ?? null',
       ),
       null,
     );
+    // The notice names the file.
+    assert.equal(
+      await app.driver
+        .executeScript(
+          'return [...document.querySelectorAll("[role=status]")].map((n) => n.textContent).join(" ")',
+        )
+        .then((t) => t.includes(`Exported to ${pdf}`)),
+      true,
+    );
+  });
+
+  test("the background is chosen in the menu and kept; exports carry no drilldown badge", async () => {
+    const { app, ws } = session;
+    assert.deepEqual(
+      pngCorner(path.join(ws, "out/api.png")),
+      [221, 221, 221, 255],
+    );
+    const choose = async (label) => {
+      await button(app, "Export diagram").click();
+      await app.driver
+        .findElement(
+          By.xpath(
+            `//*[@role="menuitemradio" and normalize-space()="${label}"]`,
+          ),
+        )
+        .click();
+      // A click beside the menu closes it; the choice stays.
+      await app.driver.findElement(By.css(".menu-layer")).click();
+    };
+    await choose("White");
+    const white = path.join(ws, "out/white.png");
+    await exportAs(app, "PNG", white);
+    assert.deepEqual(pngCorner(white), [255, 255, 255, 255]);
+    await choose("Transparent");
+    const clear = path.join(ws, "out/clear.png");
+    await exportAs(app, "PNG", clear);
+    assert.equal(pngCorner(clear)[3], 0);
+
+    // The window's drawing has the badge; the exported SVG has none.
+    const shown = await app.driver.executeScript(
+      'return document.querySelectorAll(".diagram-view .canvas .drill-chevron").length',
+    );
+    assert.ok(shown > 0);
+    const svg = path.join(ws, "out/api.svg");
+    await exportAs(app, "SVG", svg);
+    const text = fs.readFileSync(svg, "utf8");
+    assert.match(text, /^<svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+    assert.doesNotMatch(text, /drill/);
   });
 });
 

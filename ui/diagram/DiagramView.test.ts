@@ -212,18 +212,18 @@ describe('DiagramView: input', () => {
     expect(screen.queryByRole('menu')).toBeNull();
   });
 
-  it('has the backend draw the export over the chosen background and announces the file', async () => {
+  it('has the backend draw the PDF over the chosen background and announces the file', async () => {
     const backend = new FakeBackend();
     const { workspace } = setup(
       'person u "U"\n',
-      vi.fn(async () => '/ws/out/api.png'),
+      vi.fn(async () => '/ws/out/api.pdf'),
       backend,
     );
     await fireEvent.click(screen.getByLabelText('Export diagram'));
     await fireEvent.click(screen.getByRole('menuitemradio', { name: 'Transparent' }));
-    await fireEvent.click(screen.getByRole('menuitem', { name: 'PNG' }));
-    await vi.waitFor(() => expect(workspace.lastExport).toBe('/ws/out/api.png'));
-    expect(backend.read('/ws/out/api.png')).toBe('png picture over transparent of 13 bytes');
+    await fireEvent.click(screen.getByRole('menuitem', { name: 'PDF' }));
+    await vi.waitFor(() => expect(workspace.lastExport).toBe('/ws/out/api.pdf'));
+    expect(backend.read('/ws/out/api.pdf')).toBe('pdf picture over transparent of 13 bytes');
     expect(workspace.error).toBeNull();
     workspace.clearExportNotice();
   });

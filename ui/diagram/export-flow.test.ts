@@ -78,7 +78,7 @@ describe('exportDiagram', () => {
 
   it.each([
     [
-      'PNG and PDF are drawn and written by the backend, over the chosen background',
+      'a PDF is drawn and written by the backend, over the chosen background',
       request('pdf'),
       { answer: '/out/x.pdf' },
       ['dialog', 'exporting', 'backend pdf white /out/x.pdf 12', 'exported /out/x.pdf', 'done'],
@@ -97,13 +97,12 @@ describe('exportDiagram', () => {
       ],
     ],
     [
-      'where the backend cannot draw, the page makes the bytes',
+      'a PNG is drawn in the page over the chosen background',
       request('png'),
-      { answer: '/x.png', drawFails: 'PNG output is not available in this build' },
+      { answer: '/x.png' },
       [
         'dialog',
         'exporting',
-        'backend png white /x.png 12',
         'page svg white',
         'page png',
         'write /x.png 3',
@@ -111,16 +110,31 @@ describe('exportDiagram', () => {
         'done',
       ],
     ],
-    ['a cancelled dialog does nothing', request('png'), { answer: null }, ['dialog']],
     [
-      'a failed drawing is reported and nothing is written',
-      request('png'),
-      { answer: '/x.png', drawFails: 'io error writing /x.png: Permission denied' },
+      'where the backend cannot draw, the page makes the PDF',
+      request('pdf'),
+      { answer: '/x.pdf', drawFails: 'PDF output is not available in this build' },
       [
         'dialog',
         'exporting',
-        'backend png white /x.png 12',
-        'error Export failed: io error writing /x.png: Permission denied',
+        'backend pdf white /x.pdf 12',
+        'page svg white',
+        'page pdf',
+        'write /x.pdf 5',
+        'exported /x.pdf',
+        'done',
+      ],
+    ],
+    ['a cancelled dialog does nothing', request('png'), { answer: null }, ['dialog']],
+    [
+      'a failed drawing is reported and nothing is written',
+      request('pdf'),
+      { answer: '/x.pdf', drawFails: 'io error writing /x.pdf: Permission denied' },
+      [
+        'dialog',
+        'exporting',
+        'backend pdf white /x.pdf 12',
+        'error Export failed: io error writing /x.pdf: Permission denied',
         'done',
       ],
     ],

@@ -1,7 +1,7 @@
-// An export from the window: the user picks the file in the native save dialog, the backend
-// draws the picture for documents (the same drawing as `orvo render`) and writes it; where the
-// backend cannot draw, the page makes the bytes itself and the backend writes them. A success
-// is announced with the path; a failure goes to the error notice.
+// An export from the window: the user picks the file in the native save dialog; a PDF is drawn
+// by the backend (the same drawing as `orvo render`) and written by it; a PNG or SVG, and a PDF
+// where the backend cannot draw, is made in the page and its bytes written by the backend. A
+// success is announced with the path; a failure goes to the error notice.
 
 import { failureText } from '../state/backend';
 
@@ -131,7 +131,9 @@ async function makeAndWrite(
   page: PagePictures,
 ): Promise<void> {
   const { format, source, background } = request;
-  if (format !== 'svg') {
+  // A PDF is drawn by the backend as vectors with its texts as text; a PNG is drawn in the
+  // page, whose canvas holds fewer pixels and so finishes sooner.
+  if (format === 'pdf') {
     try {
       await timed(EXPORT_DRAW_MEASURE, () => host.drawPicture(path, source, format, background));
       return;

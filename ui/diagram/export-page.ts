@@ -1,5 +1,5 @@
-// The page's own pictures for an export, where the backend cannot draw: the SVG for
-// documents from the diagram core, and PNG or PDF bytes drawn from it in a canvas.
+// The page's own pictures for an export: the SVG for documents from the diagram core, and
+// PNG (or, where the backend cannot draw, PDF) bytes drawn from it in a canvas.
 
 import { renderExportSvg } from './core';
 import type { PagePictures } from './export-flow';
@@ -12,6 +12,8 @@ const PAPER = '#ffffff';
 
 export const pagePictures: PagePictures = {
   svg: (source, background) => renderExportSvg(source, background),
-  bytes: (format, svg) =>
-    format === 'png' ? rasterizeSvgToPng(svg, EXPORT_PIXELS_PER_UNIT) : svgToPdf(svg, PAPER),
+  bytes: (format, svg, background) =>
+    format === 'png'
+      ? rasterizeSvgToPng(svg, EXPORT_PIXELS_PER_UNIT, background === 'transparent')
+      : svgToPdf(svg, PAPER),
 };

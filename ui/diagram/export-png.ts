@@ -59,10 +59,17 @@ export function pngWithRows(image: DeflatedImage): Uint8Array {
   return out;
 }
 
-/** The SVG as a PNG at `scale` px per unit; transparent where the picture draws nothing. */
-export async function rasterizeSvgToPng(svg: string, scale: number): Promise<Uint8Array> {
+/**
+ * The SVG as a PNG at `scale` px per unit: RGBA keeping what the picture leaves transparent
+ * when `alpha`, else RGB (for a picture with a background of its own).
+ */
+export async function rasterizeSvgToPng(
+  svg: string,
+  scale: number,
+  alpha: boolean,
+): Promise<Uint8Array> {
   const canvas = await timed(EXPORT_DRAW_MEASURE, () => drawSvg(svg, scale));
   return timed(EXPORT_ENCODE_MEASURE, async () =>
-    pngWithRows(await deflatedPixels(canvas, { filterBytes: true, alpha: true })),
+    pngWithRows(await deflatedPixels(canvas, { filterBytes: true, alpha })),
   );
 }
