@@ -284,6 +284,17 @@ export class WorkspaceStore {
   drillUp() {
     return this.#drill.drillUp();
   }
+  /** The documents drilled through to the one shown, ending with it (the breadcrumb). */
+  drillPath() {
+    return this.#drill.drillPath();
+  }
+  /** Back (negative) or Forward along the drill path; the breadcrumb jumps several steps. */
+  drillStep(steps: number) {
+    return this.#drill.step(steps);
+  }
+  canDrillStep(steps: number) {
+    return this.#drill.canStep(steps);
+  }
 
   // ---- state save and restore ----
 
