@@ -190,9 +190,6 @@ export class WorkspaceStore {
   openFile(path: string, name: string, options?: { preview?: boolean }) {
     return this.#tabs.openFile(path, name, options);
   }
-  selectIfOpen(path: string, preview: boolean) {
-    return this.#tabs.selectIfOpen(path, preview);
-  }
   openFileAt(path: string, line: number) {
     return this.#tabs.openFileAt(path, line);
   }
@@ -223,9 +220,6 @@ export class WorkspaceStore {
   updateSource(path: string, text: string) {
     this.#autosave.updateSource(path, text);
   }
-  scheduleFlush(path: string) {
-    this.#autosave.schedule(path);
-  }
   async flushPath(path: string): Promise<void> {
     await this.#autosave.flush(path);
   }
@@ -244,9 +238,6 @@ export class WorkspaceStore {
   applyFsChanges(items: FsChangeEvent[]) {
     return this.#conflicts.applyFsChanges(items);
   }
-  scheduleTreeRefresh() {
-    this.#conflicts.scheduleTreeRefresh();
-  }
   checkExternalChanges() {
     return this.#conflicts.checkExternalChanges();
   }
@@ -256,17 +247,8 @@ export class WorkspaceStore {
   drainConflicts() {
     return this.#conflicts.drainConflicts();
   }
-  promptModified(tab: Tab) {
-    return this.#conflicts.promptModified(tab);
-  }
-  promptDeleted(tab: Tab) {
-    return this.#conflicts.promptDeleted(tab);
-  }
   reloadFromDisk(path: string) {
     return this.#conflicts.reloadFromDisk(path);
-  }
-  overwriteFromBuffer(path: string) {
-    return this.#conflicts.overwriteFromBuffer(path);
   }
   /** Puts conflicts to the user whenever the active tab or the number of conflicts changes. */
   watchConflicts(): () => void {
