@@ -6,13 +6,15 @@ beforeEach(() => void vi.useFakeTimers());
 afterEach(() => void vi.useRealTimers());
 
 const press = (spec: string): KeyPress => {
-  const parts = spec.split('+');
+  const [keys, handled] = spec.split(' ');
+  const parts = keys!.split('+');
   const key = parts.pop()!;
   return {
     key: key === 'Esc' ? 'Escape' : key,
     ctrlKey: parts.includes('Ctrl'),
     metaKey: parts.includes('Meta'),
     shiftKey: parts.includes('Shift'),
+    defaultPrevented: handled === 'handled',
   };
 };
 
@@ -45,6 +47,9 @@ describe('globalKeyAction', () => {
     ['Ctrl+f', 'folder', null],
     ['Ctrl+Shift+F', 'none', null],
     ['Esc', 'single-with-history', 'drill-up'],
+    // Handled by the focused element (the editor collapsing its selection): not a shortcut.
+    ['Esc handled', 'single-with-history', null],
+    ['Ctrl+s handled', 'document', null],
     ['Esc', 'single-no-history', null],
     ['Esc', 'document', null],
     ['Ctrl+z', 'document', null],

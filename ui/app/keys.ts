@@ -12,6 +12,8 @@ export interface KeyPress {
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
+  /** Set when an inner handler already acted on the key. */
+  defaultPrevented?: boolean;
 }
 
 type KeyStores = Pick<Stores, 'workspace' | 'search'>;
@@ -19,9 +21,11 @@ type KeyStores = Pick<Stores, 'workspace' | 'search'>;
 /**
  * What a key press does, or null to leave it alone. Each shortcut is tested in turn; a key
  * that matches a shortcut whose condition does not hold is left alone without testing the
- * later ones. The letter's case does not matter and Shift does not stop a save.
+ * later ones. The letter's case does not matter and Shift does not stop a save. A key that
+ * an inner handler acted on is left alone.
  */
 export function globalKeyAction(e: KeyPress, stores: KeyStores): GlobalKeyAction | null {
+  if (e.defaultPrevented) return null;
   const ws = stores.workspace;
   const mod = e.ctrlKey || e.metaKey;
   const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
