@@ -3,7 +3,7 @@
 // the store writes) and call its operations.
 
 import { Autosave } from './autosave';
-import type { Backend } from './backend';
+import type { Backend, WindowOps } from './backend';
 import { Conflicts } from './conflicts';
 import { Drilldown } from './drilldown';
 import { FolderOps } from './folder-ops';
@@ -11,6 +11,7 @@ import { GitActions } from './git-actions';
 import { Persistence } from './persistence';
 import type { Prompter } from './prompt-queue.svelte';
 import { Refresh } from './refresh';
+import { Release } from './release';
 import { isDirty, type ConflictKind, type Tab } from './tab';
 import { Tabs } from './tabs';
 import { TreeOps } from './tree-ops';
@@ -51,14 +52,16 @@ export class WorkspaceStore {
   readonly #git: GitActions;
   readonly #persistence: Persistence;
 
-  constructor(backend: Backend, prompts: Prompter) {
+  /** `dialogs` is the save dialog that rescues text which cannot be written where it belongs. */
+  constructor(backend: Backend, prompts: Prompter, dialogs: Pick<WindowOps, 'saveFile'>) {
     const core = (this.#core = new WorkspaceCore(backend));
     const refresh = (this.#refresh = new Refresh(core));
     const autosave = (this.#autosave = new Autosave(core, refresh));
     const conflicts = (this.#conflicts = new Conflicts(core, autosave, refresh, prompts));
-    const tabs = (this.#tabs = new Tabs(core, autosave, conflicts, prompts));
+    const release = new Release(core, autosave, conflicts, refresh, prompts, dialogs);
+    const tabs = (this.#tabs = new Tabs(core, autosave, conflicts, prompts, release));
     this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs);
-    const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh));
+    const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh, release));
     this.#drill = new Drilldown(core, autosave, conflicts, tabs);
     this.#git = new GitActions(core, autosave, conflicts, refresh);
     this.#persistence = new Persistence(core, folders, refresh);
@@ -156,6 +159,13 @@ export class WorkspaceStore {
   }
   closeWorkspace() {
     return this.#folders.closeWorkspace();
+  }
+  /**
+   * Writes every open document before the window closes, asking about text that cannot
+   * be written; false when the user keeps the window open.
+   */
+  releaseAll() {
+    return this.#folders.releaseAll();
   }
   refreshFolder() {
     return this.#refresh.folder();
