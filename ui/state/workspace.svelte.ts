@@ -26,6 +26,9 @@ import {
 
 export type { GitOp, LastGitOutput, PendingGoto, WatchedField };
 
+/** How long the notice of a written export stays. */
+export const EXPORT_NOTICE_MS = 8000;
+
 /** The layers of one store, for tests that must reach below its public face. */
 export interface WorkspaceLayers {
   core: WorkspaceCore;
@@ -51,6 +54,7 @@ export class WorkspaceStore {
   readonly #drill: Drilldown;
   readonly #git: GitActions;
   readonly #persistence: Persistence;
+  #exportTimer: ReturnType<typeof setTimeout> | null = null;
 
   /** `dialogs` is the save dialog that rescues text which cannot be written where it belongs. */
   constructor(backend: Backend, prompts: Prompter, dialogs: Pick<WindowOps, 'saveFile'>) {
@@ -109,6 +113,9 @@ export class WorkspaceStore {
   get lastGitOutput(): LastGitOutput | null {
     return this.#core.lastGitOutput;
   }
+  get lastExport(): string | null {
+    return this.#core.lastExport;
+  }
   /** Paths with an autosave due. */
   get pendingWrites(): ReadonlySet<string> {
     return this.#autosave.due;
@@ -142,6 +149,30 @@ export class WorkspaceStore {
   /** Writes an export's bytes; rejects with the backend's text, which the export reports. */
   async writeExport(path: string, data: Uint8Array): Promise<void> {
     await this.#core.cmd.fileWriteBinary(path, data);
+  }
+  /** The backend draws and writes an export; rejects with its text, which the export reports. */
+  async drawExport(
+    path: string,
+    source: string,
+    format: string,
+    background: string,
+  ): Promise<void> {
+    await this.#core.cmd.diagramExport(path, source, format, background);
+  }
+  /** An export wrote `path`: the notice shows it until dismissed or for EXPORT_NOTICE_MS. */
+  reportExported(path: string): void {
+    const core = this.#core;
+    core.lastExport = path;
+    if (this.#exportTimer !== null) clearTimeout(this.#exportTimer);
+    this.#exportTimer = setTimeout(() => {
+      this.#exportTimer = null;
+      if (core.lastExport === path) core.lastExport = null;
+    }, EXPORT_NOTICE_MS);
+  }
+  clearExportNotice(): void {
+    if (this.#exportTimer !== null) clearTimeout(this.#exportTimer);
+    this.#exportTimer = null;
+    this.#core.lastExport = null;
   }
   /** The git result notice's Dismiss button. */
   clearGitNotice(): void {
