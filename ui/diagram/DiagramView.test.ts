@@ -24,7 +24,7 @@ function setup(source: string, saveFile = vi.fn(async (_o: SaveFileOptions) => n
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const banner = () =>
-  [...document.querySelectorAll('.banner > div')].map((d) => [d.className, d.textContent]);
+  [...document.querySelectorAll('.banner > *')].map((d) => [d.className, d.textContent]);
 
 describe('DiagramView: what it shows', () => {
   it('lists errors before warnings in the banner, and drops the banner when the text is clean', async () => {
