@@ -107,8 +107,9 @@ test("typing '-> ' offers the file's ids, each with its name", async () => {
 });
 
 test("F12 on an id goes to its declaration", async () => {
-  await typeLastLine("api -> user");
-  await (await editor()).sendKeys(LEFT, LEFT, F12);
+  await typeLastLine('api -> user "reads"');
+  // Into the target id, then F12.
+  await (await editor()).sendKeys(...Array(9).fill(LEFT), F12);
   await app.driver.wait(
     async () =>
       (await activeLine()) === 'person user "Customer" "" "Buys things"',
