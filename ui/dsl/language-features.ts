@@ -35,7 +35,7 @@ export type { EditorDocument };
 /** What each kind of item is called beside it. */
 function kindText(item: CompletionItem): string {
   if (item.kind === 'element') return item.elementType ?? 'element';
-  return item.kind === 'type' ? 'element type' : item.kind;
+  return item.kind;
 }
 
 /** Kinds that only make sense where the text asks for them; worth offering unasked. */
@@ -43,7 +43,8 @@ const CONTEXTUAL: ReadonlySet<CompletionKind> = new Set(['element', 'file', 'dir
 
 /**
  * The core's completion at the cursor, as the editor shows it. Unasked (while typing) an empty
- * word gets only contextual items, so a space after a keyword does not pop up every keyword.
+ * word gets only contextual items (ids after "->", paths after a drilldown's arrow …), so a
+ * space after a keyword does not pop up every keyword.
  */
 export function completionSource(context: CompletionContext): CompletionResult | null {
   if (!isCoreLoaded()) return null;
@@ -51,7 +52,12 @@ export function completionSource(context: CompletionContext): CompletionResult |
   const answer = completeAt(documentRef(state), toPosition(state.doc, pos));
   const { from, to } = rangeOffsets(state.doc, answer.range);
   let items = answer.items;
-  if (!context.explicit && from === pos) items = items.filter((i) => CONTEXTUAL.has(i.kind));
+  if (!context.explicit && from === pos) {
+    // Nothing pops up on a blank line (indenting); after "->" and the like, only what fits.
+    const line = state.doc.lineAt(pos);
+    if (line.text.slice(0, pos - line.from).trim() === '') return null;
+    items = items.filter((i) => CONTEXTUAL.has(i.kind));
+  }
   if (items.length === 0) return null;
   return {
     from,
