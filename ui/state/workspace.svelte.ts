@@ -201,9 +201,6 @@ export class WorkspaceStore {
   openFile(path: string, name: string, options?: { preview?: boolean }) {
     return this.#tabs.openFile(path, name, options);
   }
-  selectIfOpen(path: string, preview: boolean) {
-    return this.#tabs.selectIfOpen(path, preview);
-  }
   openFileAt(path: string, line: number) {
     return this.#tabs.openFileAt(path, line);
   }
@@ -234,9 +231,6 @@ export class WorkspaceStore {
   updateSource(path: string, text: string) {
     this.#autosave.updateSource(path, text);
   }
-  scheduleFlush(path: string) {
-    this.#autosave.schedule(path);
-  }
   async flushPath(path: string): Promise<void> {
     await this.#autosave.flush(path);
   }
@@ -255,9 +249,6 @@ export class WorkspaceStore {
   applyFsChanges(items: FsChangeEvent[]) {
     return this.#conflicts.applyFsChanges(items);
   }
-  scheduleTreeRefresh() {
-    this.#conflicts.scheduleTreeRefresh();
-  }
   checkExternalChanges() {
     return this.#conflicts.checkExternalChanges();
   }
@@ -267,17 +258,8 @@ export class WorkspaceStore {
   drainConflicts() {
     return this.#conflicts.drainConflicts();
   }
-  promptModified(tab: Tab) {
-    return this.#conflicts.promptModified(tab);
-  }
-  promptDeleted(tab: Tab) {
-    return this.#conflicts.promptDeleted(tab);
-  }
   reloadFromDisk(path: string) {
     return this.#conflicts.reloadFromDisk(path);
-  }
-  overwriteFromBuffer(path: string) {
-    return this.#conflicts.overwriteFromBuffer(path);
   }
   /** Puts conflicts to the user whenever the active tab or the number of conflicts changes. */
   watchConflicts(): () => void {
@@ -294,6 +276,17 @@ export class WorkspaceStore {
   }
   drillUp() {
     return this.#drill.drillUp();
+  }
+  /** The documents drilled through to the one shown, ending with it (the breadcrumb). */
+  drillPath() {
+    return this.#drill.drillPath();
+  }
+  /** Back (negative) or Forward along the drill path; the breadcrumb jumps several steps. */
+  drillStep(steps: number) {
+    return this.#drill.step(steps);
+  }
+  canDrillStep(steps: number) {
+    return this.#drill.canStep(steps);
   }
 
   // ---- state save and restore ----

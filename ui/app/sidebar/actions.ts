@@ -13,7 +13,7 @@ export const C4_FILTER = { name: 'C4 diagram', extensions: ['c4'] };
 export async function confirmRevert(stores: Stores): Promise<void> {
   const ws = stores.workspace;
   const tab = ws.active;
-  if (!tab || isDiffTab(tab) || !ws.canRevertActive() || ws.gitInProgress !== null) return;
+  if (!tab || !ws.canRevertActive() || ws.gitInProgress !== null) return;
   const ok = await stores.prompts.prompt({
     title: 'Revert file',
     message: `Discard all local changes to "${tab.name}" and restore from git HEAD?`,
