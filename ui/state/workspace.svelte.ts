@@ -8,6 +8,7 @@ import { Conflicts } from './conflicts';
 import { Drilldown } from './drilldown';
 import { FolderOps } from './folder-ops';
 import { GitActions } from './git-actions';
+import { LinkKeeping, type LinkRewriter } from './link-keeping';
 import { Persistence } from './persistence';
 import type { Prompter } from './prompt-queue.svelte';
 import { Refresh } from './refresh';
@@ -50,6 +51,7 @@ export class WorkspaceStore {
   readonly #conflicts: Conflicts;
   readonly #tabs: Tabs;
   readonly #tree: TreeOps;
+  readonly #links: LinkKeeping;
   readonly #folders: FolderOps;
   readonly #drill: Drilldown;
   readonly #git: GitActions;
@@ -64,7 +66,8 @@ export class WorkspaceStore {
     const conflicts = (this.#conflicts = new Conflicts(core, autosave, refresh, prompts));
     const release = new Release(core, autosave, conflicts, refresh, prompts, dialogs);
     const tabs = (this.#tabs = new Tabs(core, autosave, conflicts, prompts, release));
-    this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs);
+    const tree = (this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs));
+    this.#links = new LinkKeeping(core, autosave, tree, prompts);
     const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh, release));
     this.#drill = new Drilldown(core, autosave, conflicts, tabs);
     this.#git = new GitActions(core, autosave, conflicts, refresh);
@@ -218,6 +221,14 @@ export class WorkspaceStore {
   }
   renameFolder(oldPath: string, newName: string) {
     return this.#tree.renameFolder(oldPath, newName);
+  }
+  /** A rename from the tree: offers to update the drilldown lines that lead to the file. */
+  renameFileKeepingLinks(oldPath: string, newName: string, rewriter: LinkRewriter) {
+    return this.#links.renameFile(oldPath, newName, rewriter);
+  }
+  /** A rename from the tree: offers to update the drilldown lines that lead into the folder. */
+  renameFolderKeepingLinks(oldPath: string, newName: string, rewriter: LinkRewriter) {
+    return this.#links.renameFolder(oldPath, newName, rewriter);
   }
   saveAsCopy(targetPath: string, content: string) {
     return this.#tree.saveAsCopy(targetPath, content);
