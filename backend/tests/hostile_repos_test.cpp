@@ -132,6 +132,29 @@ std::pair<std::string, Json> status_of(const GitRepo& repo) {
   return {"git_status", Json{{"path", repo.path()}}};
 }
 
+// b.c4 changed (staged when `staged`), new.c4 new, and deep/d/d/.../deep.c4 1,900 levels down.
+HostileCase deep_untracked_case(const char* label, bool staged) {
+  return {label,
+          [staged](GitRepo& repo) {
+            repo.commit_files({{"a.c4", "a\n"}, {"b.c4", "b\n"}});
+            repo.write("b.c4", "changed\n");
+            if (staged) repo.git({"add", "b.c4"});
+            repo.write("new.c4", "new\n");
+            make_deep_folders(repo.dir() / "deep", 1900);
+            return status_of(repo);
+          },
+          [](const Answer& answer, GitRepo& repo) {
+            EXPECT_TRUE(answer.ok) << answer.text;
+            const Json expected = Json::array({
+                {{"path", repo.path("b.c4")}, {"status", "modified"}},
+                {{"path", repo.path("new.c4")}, {"status", "untracked"}},
+            });
+            EXPECT_EQ(answer.text, expected.dump());
+            remove_deep(repo.dir() / "deep");
+          },
+          2.0, 32};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileRepository,
     ::testing::Values(
@@ -192,47 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
             0.5, 16},
         // One untracked folder 1,900 levels deep costs its own marks only; in a clean index
         // (the threaded walk) and in one with a staged change (libgit2's own status).
-        HostileCase{"deep_untracked_folder",
-                    [](GitRepo& repo) {
-                      repo.commit_files({{"a.c4", "a\n"}, {"b.c4", "b\n"}});
-                      repo.write("a.c4", "changed\n");
-                      repo.write("new.c4", "new\n");
-                      make_deep_folders(repo.dir() / "deep", 1900);
-                      return status_of(repo);
-                    },
-                    [](const Answer& answer, GitRepo& repo) {
-                      EXPECT_TRUE(answer.ok) << answer.text;
-                      EXPECT_EQ(
-                          answer.text,
-                          Json::array({
-                                          {{"path", repo.path("a.c4")}, {"status", "modified"}},
-                                          {{"path", repo.path("new.c4")}, {"status", "untracked"}},
-                                      })
-                              .dump());
-                      remove_deep(repo.dir() / "deep");
-                    },
-                    2.0, 32},
-        HostileCase{"deep_untracked_folder_beside_a_staged_change",
-                    [](GitRepo& repo) {
-                      repo.commit_files({{"a.c4", "a\n"}, {"b.c4", "b\n"}});
-                      repo.write("b.c4", "staged\n");
-                      repo.git({"add", "b.c4"});
-                      repo.write("new.c4", "new\n");
-                      make_deep_folders(repo.dir() / "deep", 1900);
-                      return status_of(repo);
-                    },
-                    [](const Answer& answer, GitRepo& repo) {
-                      EXPECT_TRUE(answer.ok) << answer.text;
-                      EXPECT_EQ(
-                          answer.text,
-                          Json::array({
-                                          {{"path", repo.path("b.c4")}, {"status", "modified"}},
-                                          {{"path", repo.path("new.c4")}, {"status", "untracked"}},
-                                      })
-                              .dump());
-                      remove_deep(repo.dir() / "deep");
-                    },
-                    2.0, 32},
+        deep_untracked_case("deep_untracked_folder", false),
+        deep_untracked_case("deep_untracked_folder_beside_a_staged_change", true),
         // 9 MB of diagram: answered from the sizes alone.
         HostileCase{
             "diff_of_a_huge_file",
