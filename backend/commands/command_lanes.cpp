@@ -20,6 +20,7 @@ constexpr std::array kRules = {
     NamedRule{"path_delete", {Lane::Files, true, false}},
     NamedRule{"path_rename", {Lane::Files, true, false}},
     NamedRule{"file_write_binary", {Lane::Files, true, false}},
+    NamedRule{"diagram_export", {Lane::Files, true, false}},
     NamedRule{"state_load", {Lane::State, false, false}},
     NamedRule{"state_save", {Lane::State, false, false}},
     NamedRule{"folder_scan", {Lane::Scan, false, false}},

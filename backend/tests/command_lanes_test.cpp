@@ -132,7 +132,7 @@ TEST(LaneRules, EveryCommandOfTheTableHasItsLane) {
   const std::map<Lane, std::vector<std::string>> expected = {
       {Lane::Files,
        {"file_read", "file_write", "file_stat", "file_create", "folder_create", "path_delete",
-        "path_rename", "file_write_binary"}},
+        "path_rename", "file_write_binary", "diagram_export"}},
       {Lane::State, {"state_load", "state_save"}},
       {Lane::Scan, {"folder_scan", "files_search", "watcher_start", "watcher_stop"}},
       {Lane::Git,
