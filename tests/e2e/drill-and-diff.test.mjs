@@ -346,3 +346,53 @@ describe("screenshots in the dark theme", () => {
     }
   });
 });
+
+describe("the tab strip", () => {
+  test("shows that more tabs exist and keeps the active one in view", async () => {
+    const files = {};
+    for (let i = 1; i <= 16; i++)
+      files[`diagram-with-a-long-name-${String(i).padStart(2, "0")}.c4`] =
+        `title D${i}\nperson p "P"\n`;
+    const ws = makeWorkspace(files, { commit: false });
+    const first = Object.keys(files)[0];
+    const app = await start(ws, first, "split");
+    try {
+      const { driver } = app;
+      const ui = panels(driver);
+      for (const name of Object.keys(files).slice(1)) {
+        await ui.waitRow(name);
+        await driver.executeScript(
+          `document.querySelector('[role=tree] [role=treeitem][title="' + arguments[0] + '"]')
+             .dispatchEvent(new MouseEvent('dblclick', { bubbles: true }))`,
+          name,
+        );
+      }
+      const strip = () =>
+        driver.executeScript(
+          `const strip = document.querySelector('[role=tablist]').getBoundingClientRect();
+           const tab = document.querySelector('[role=tab][aria-selected=true]').closest('.tab').getBoundingClientRect();
+           return {
+             inView: tab.left >= strip.left - 1 && tab.right <= strip.right + 1,
+             left: !!document.querySelector('[aria-label="Scroll tabs left"]'),
+             right: !!document.querySelector('[aria-label="Scroll tabs right"]'),
+           };`,
+        );
+      await waitFor(driver, "the last tab active and in view", async () => {
+        const s = await strip();
+        return s.inView && s.left && !s.right;
+      });
+      await screenshot("tab-overflow-light");
+      // Back to the first tab: the strip scrolls to it and shows more to the right.
+      await driver.executeScript(
+        `document.querySelector('[role=tab]').click()`,
+      );
+      await waitFor(driver, "the first tab in view", async () => {
+        const s = await strip();
+        return s.inView && !s.left && s.right;
+      });
+    } finally {
+      await app.stop();
+      fs.rmSync(ws, { recursive: true, force: true });
+    }
+  });
+});

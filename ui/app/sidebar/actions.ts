@@ -91,7 +91,8 @@ export async function saveAs(stores: Stores, shell: WindowShell, path: string): 
       return;
     }
   }
-  const ask = () => shell.saveFile({ title: 'Save As', defaultPath: path, filters: [DIAGRAM_FILTER] });
+  const ask = () =>
+    shell.saveFile({ title: 'Save As', defaultPath: path, filters: [DIAGRAM_FILTER] });
   let target: string | null;
   try {
     target = await ask();
