@@ -65,9 +65,11 @@ class LanguageServer {
   std::string documentSymbol(const Json& params);
   std::string documentLink(const Json& params);
   std::string codeAction(const Json& params);
+  std::string willRenameFiles(const Json& params);
 
   const Document& document(const Json& params) const;
   Placement place(const Document& doc);
+  WorkspaceFiles& workspace(const std::string& root);
   void publish(const std::string& uri);
   Json locationOf(const std::string& workspacePath, const Placement& where) const;
 

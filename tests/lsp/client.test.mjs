@@ -28,6 +28,7 @@ describe("orvo lsp", () => {
       "sys/context.c4": context,
       "sys/api.c4": "container handler \"Handler\"\n",
       "shared/db.c4": "database db \"DB\"\n",
+      "shared/overview.c4": "container x \"X\"\ndrilldown x -> ../sys/api.c4\n",
     });
     uri = uriOf(path.join(ws, "sys/context.c4"));
     server = await startServer(ws, {
@@ -151,7 +152,7 @@ describe("orvo lsp", () => {
     );
     assert.deepEqual(ids.items[0].textEdit.range, { start: { line: 7, character: 7 }, end: { line: 7, character: 7 } });
     const files = await server.connection.sendRequest(protocol.CompletionRequest.type, at(11, 22));
-    assert.deepEqual(files.items.map((i) => i.label), ["api.c4", "orders-db.c4", "../shared/db.c4"]);
+    assert.deepEqual(files.items.map((i) => i.label), ["api.c4", "orders-db.c4", "../shared/db.c4", "../shared/overview.c4"]);
     assert.equal(files.items[0].kind, protocol.CompletionItemKind.File);
   });
 
@@ -224,6 +225,25 @@ describe("orvo lsp", () => {
     await assert.rejects(server.connection.sendRequest("orvo/noSuchThing", {}), (err) => err.code === -32601);
     const hover = await server.connection.sendRequest(protocol.HoverRequest.type, at(6, 13));
     assert.ok(hover);
+  });
+
+  it("keeps drilldown lines pointing at renamed files and folders, open or on disk", async () => {
+    const willRename = (from, to) =>
+      server.connection.sendRequest(protocol.WillRenameFilesRequest.type, {
+        files: [{ oldUri: uriOf(path.join(ws, from)), newUri: uriOf(path.join(ws, to)) }],
+      });
+    const fileEdit = await willRename("sys/api.c4", "sys/v2/api.c4");
+    assert.deepEqual(fileEdit.changes, {
+      [uri]: [{ range: { start: { line: 8, character: 17 }, end: { line: 8, character: 23 } }, newText: "v2/api.c4" }],
+      [uriOf(path.join(ws, "shared/overview.c4"))]: [
+        { range: { start: { line: 1, character: 15 }, end: { line: 1, character: 28 } }, newText: "../sys/v2/api.c4" },
+      ],
+    });
+    // The folder moves with the document that points into it: only the other file changes.
+    const folderEdit = await willRename("sys", "systems");
+    assert.deepEqual(Object.keys(folderEdit.changes), [uriOf(path.join(ws, "shared/overview.c4"))]);
+    assert.equal(folderEdit.changes[uriOf(path.join(ws, "shared/overview.c4"))][0].newText, "../systems/api.c4");
+    assert.ok(server.init.capabilities.workspace.fileOperations.willRename);
   });
 
   it("clears a closed document's diagnostics", async () => {
