@@ -275,6 +275,9 @@ std::string LanguageServer::initialize(const Json& params) {
   if (roots_.empty()) addRoot(params.value("rootUri", Json()));
   if (roots_.empty() && params.contains("rootPath") && params["rootPath"].is_string())
     roots_.push_back(WorkspaceFiles(params["rootPath"].get<std::string>()).root());
+  // {"unrelatedElements": true} reports elements that no relationship names.
+  const Json options = params.value("initializationOptions", Json::object());
+  if (options.is_object()) checks_.unrelatedElements = options.value("unrelatedElements", false);
   const Json capabilities = params.value("capabilities", Json::object());
   watchFiles_ = capabilities.value(
       "/workspace/didChangeWatchedFiles/dynamicRegistration"_json_pointer, false);
@@ -403,7 +406,7 @@ void LanguageServer::publish(const std::string& uri) {
   append_json_string(out, uri);
   out += ",\"version\":" + std::to_string(doc.version) + ",\"diagnostics\":[";
   bool first = true;
-  for (const LanguageDiagnostic& d : doc.analysis->diagnostics(where.context)) {
+  for (const LanguageDiagnostic& d : doc.analysis->diagnostics(where.context, checks_)) {
     out += first ? "{\"range\":" : ",{\"range\":";
     first = false;
     appendRange(out, d.range);

@@ -78,6 +78,7 @@ class LanguageServer {
   bool shutdown_ = false;
   bool exited_ = false;
   bool watchFiles_ = false;         // the client watches files for servers that ask
+  CheckOptions checks_;             // from the client's initialization options
   std::vector<std::string> roots_;  // workspace folders, absolute
   std::map<std::string, std::unique_ptr<WorkspaceFiles>> workspaces_;  // by root
   std::map<std::string, Document> documents_;                          // by URI

@@ -272,6 +272,18 @@ describe("orvo lsp framing", () => {
     assert.equal(r.status, 1); // exit without shutdown
   });
 
+  it("reports unrelated elements when the client asks for them", () => {
+    const text = 'person p "P"\n';
+    const input =
+      frame(JSON.stringify({ jsonrpc: "2.0", id: 1, method: "initialize", params: { capabilities: {}, initializationOptions: { unrelatedElements: true } } })) +
+      frame(JSON.stringify({ jsonrpc: "2.0", method: "textDocument/didOpen", params: { textDocument: { uri: "untitled:a", languageId: "c4", version: 1, text } } })) +
+      frame(JSON.stringify({ jsonrpc: "2.0", id: 2, method: "shutdown" })) +
+      frame(JSON.stringify({ jsonrpc: "2.0", method: "exit" }));
+    const r = spawnSync(orvo, ["lsp"], { input });
+    assert.equal(r.status, 0);
+    assert.match(r.stdout.toString(), /"severity":3,"code":"unrelated-element","source":"orvo","message":"element \\"p\\" has no relationships"/);
+  });
+
   it("stops on a header without a length", () => {
     const r = spawnSync(orvo, ["lsp"], { input: "Content-Type: x\r\n\r\n{}" });
     assert.equal(r.status, 1);
