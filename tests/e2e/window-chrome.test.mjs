@@ -126,7 +126,7 @@ test("the theme button switches every colour at once and says which theme is on"
     await button.getAttribute("title"),
     "Theme: light — click to switch",
   );
-  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#6366f1"]);
+  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#4338ca"]);
   await screenshot("workspace-light");
 
   await button.click();
@@ -138,7 +138,7 @@ test("the theme button switches every colour at once and says which theme is on"
   await screenshot("workspace-dark");
 
   await button.click();
-  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#6366f1"]);
+  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#4338ca"]);
 });
 
 test("a confirmation answers yes to Enter and no to Escape", async () => {

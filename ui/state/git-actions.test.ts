@@ -167,13 +167,23 @@ describe('revert', () => {
     expect(h.workspace.canRevertActive()).toBe(expected);
   });
 
-  it('is not offered for a diff tab or without a tab', async () => {
+  it('works from the diff tab of a file, and the diff shows what is left afterwards', async () => {
     const h = await repo();
-    h.core.statuses = new Map([[A, 'modified']]);
+    h.backend.writeOutside(A, 'changed on disk');
+    h.backend.gitStatus = [{ path: A, status: 'modified' }];
+    await h.workspace.refreshStatuses();
     await h.workspace.openDiff(A, 'a');
-    expect(h.workspace.canRevertActive()).toBe(false);
+    expect(h.workspace.active?.diff?.working_source).toBe('changed on disk');
+    expect(h.workspace.canRevertActive()).toBe(true);
+
     await h.workspace.revertActive();
-    expect(h.backend.callsOf('git_revert')).toEqual([]);
+    expect(h.backend.read(A)).toBe('A at HEAD');
+    expect(h.workspace.active?.diff).toMatchObject({
+      working_source: 'A at HEAD',
+      unified: '',
+      targetPath: A,
+    });
+    expect(h.workspace.findTab(A)?.source).toBe('A at HEAD');
     expect(harness().workspace.canRevertActive()).toBe(false);
   });
 

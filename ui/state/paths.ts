@@ -96,3 +96,12 @@ export function resolveDrillTarget(fromPath: string, target: string): string {
   const slash = p.lastIndexOf('/');
   return slash < 0 ? target : `${p.slice(0, slash)}/${target}`;
 }
+
+/** A path below the root as "/"-separated text relative to it, or null when it lies elsewhere. */
+export function workspaceRelative(root: string | null, path: string): string | null {
+  if (root === null) return null;
+  const r = normalisePath(root);
+  const prefix = r.endsWith('/') ? r : r + '/';
+  const p = normalisePath(path);
+  return p.startsWith(prefix) && p.length > prefix.length ? p.slice(prefix.length) : null;
+}

@@ -7,11 +7,12 @@ import { DIAGRAM_FILTER } from '../../state/paths';
 import type { Stores } from '../../state/stores';
 import { isDiffTab } from '../../state/tab';
 import type { WindowShell } from '../window-shell';
+import { linkRewriter } from '../../dsl/links';
 
 export async function confirmRevert(stores: Stores): Promise<void> {
   const ws = stores.workspace;
   const tab = ws.active;
-  if (!tab || isDiffTab(tab) || !ws.canRevertActive() || ws.gitInProgress !== null) return;
+  if (!tab || !ws.canRevertActive() || ws.gitInProgress !== null) return;
   const ok = await stores.prompts.prompt({
     title: 'Revert file',
     message: `Discard all local changes to "${tab.name}" and restore from git HEAD?`,
@@ -110,4 +111,26 @@ export async function saveAs(stores: Stores, shell: WindowShell, path: string): 
     return;
   }
   if (target) await ws.saveAsCopy(target, content);
+}
+
+/**
+ * Renames a file or folder from the tree. When drilldown lines elsewhere lead to it, the user
+ * is shown those files and asked whether to update them.
+ */
+export async function renameEntry(
+  stores: Stores,
+  kind: 'file' | 'folder',
+  path: string,
+  newName: string,
+): Promise<void> {
+  const ws = stores.workspace;
+  const root = ws.folder?.root;
+  if (!root) {
+    // Without a workspace the store's rename reports why nothing happens.
+    await (kind === 'file' ? ws.renameFile(path, newName) : ws.renameFolder(path, newName));
+    return;
+  }
+  const rewriter = linkRewriter(root);
+  if (kind === 'file') await ws.renameFileKeepingLinks(path, newName, rewriter);
+  else await ws.renameFolderKeepingLinks(path, newName, rewriter);
 }
