@@ -133,6 +133,34 @@ test("git marks and buttons follow edits and git commands made outside", async (
   assert.equal(await enabled("Git pull"), true);
   assert.equal(await title("Git push"), "Push main");
 
+  // A pull of many files in a terminal reads git once or twice, not once per file.
+  const other = fs.mkdtempSync(path.join(path.dirname(ws), "orvo-clone-"));
+  try {
+    git(other, "clone", "-q", bare, ".");
+    for (let i = 0; i < 1000; i++) {
+      fs.writeFileSync(path.join(other, `p${i}.c4`), `title P${i}\n`);
+    }
+    git(other, "add", "-A");
+    git(other, "commit", "-qm", "many");
+    git(other, "push", "-q");
+  } finally {
+    fs.rmSync(other, { recursive: true, force: true });
+  }
+  await script(
+    `window.__statusReads = 0;
+     const invoke = window.__orvo.invoke.bind(window.__orvo);
+     window.__orvo.invoke = (c, a) => {
+       if (c === 'git_status') window.__statusReads++;
+       return invoke(c, a);
+     };`,
+  );
+  git(ws, "pull", "-q");
+  const reads = () => script("return window.__statusReads");
+  await until(async () => (await reads()) > 0, "a read after the pull");
+  await sleep(2000);
+  console.log(`# a pull of 1000 files → ${await reads()} git status reads`);
+  assert.ok((await reads()) <= 3, `${await reads()} reads`);
+
   // A branch switched in a terminal: its new file gets its mark.
   git(ws, "checkout", "-qb", "topic");
   fs.writeFileSync(path.join(ws, "c.c4"), "title C\n");
