@@ -6,7 +6,8 @@ beforeEach(() => void vi.useFakeTimers());
 afterEach(() => void vi.useRealTimers());
 
 const press = (spec: string): KeyPress => {
-  const parts = spec.split('+');
+  const [keys, handled] = spec.split(' ');
+  const parts = keys!.split('+');
   const key = parts.pop()!;
   return {
     key: key === 'Esc' ? 'Escape' : key,
@@ -14,6 +15,7 @@ const press = (spec: string): KeyPress => {
     metaKey: parts.includes('Meta'),
     shiftKey: parts.includes('Shift'),
     altKey: parts.includes('Alt'),
+    defaultPrevented: handled === 'handled',
   };
 };
 
@@ -56,6 +58,9 @@ describe('globalKeyAction', () => {
     ['Ctrl+f', 'folder', null],
     ['Ctrl+Shift+F', 'none', null],
     ['Esc', 'single-with-history', 'drill-up'],
+    // Handled by the focused element (the editor collapsing its selection): not a shortcut.
+    ['Esc handled', 'single-with-history', null],
+    ['Ctrl+s handled', 'document', null],
     ['Esc', 'single-no-history', null],
     ['Esc', 'document', null],
     ['Ctrl+z', 'document', null],

@@ -15,7 +15,7 @@ export interface KeyPress {
   metaKey: boolean;
   shiftKey: boolean;
   altKey?: boolean;
-  /** The focused element (the editor) already acted on the key. */
+  /** Set when an inner handler (the editor) already acted on the key. */
   defaultPrevented?: boolean;
 }
 
@@ -24,9 +24,11 @@ type KeyStores = Pick<Stores, 'workspace' | 'search'>;
 /**
  * What a key press does, or null to leave it alone. Each shortcut is tested in turn; a key
  * that matches a shortcut whose condition does not hold is left alone without testing the
- * later ones. The letter's case does not matter and Shift does not stop a save.
+ * later ones. The letter's case does not matter and Shift does not stop a save. A key that
+ * an inner handler acted on is left alone.
  */
 export function globalKeyAction(e: KeyPress, stores: KeyStores): GlobalKeyAction | null {
+  if (e.defaultPrevented) return null;
   const ws = stores.workspace;
   const mod = e.ctrlKey || e.metaKey;
   const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
@@ -38,7 +40,6 @@ export function globalKeyAction(e: KeyPress, stores: KeyStores): GlobalKeyAction
     return ws.folder ? 'search' : null;
   }
   if (e.altKey && !mod && !e.shiftKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight')) {
-    if (e.defaultPrevented) return null;
     return drillMove(e.key === 'ArrowLeft' ? 'back' : 'forward', stores);
   }
   if (e.key === 'Escape') {

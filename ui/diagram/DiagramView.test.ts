@@ -7,13 +7,17 @@ import { FakeBackend } from '../state/testing/fake-backend';
 import { FakeWindow } from '../state/testing/fake-window';
 import { loadCore } from './core';
 import DiagramView from './DiagramView.svelte';
-import type { SaveFileOptions } from './export';
+import type { SaveFileOptions } from './export-flow';
 
 beforeAll(() => loadCore());
 afterEach(() => cleanup());
 
-function setup(source: string, saveFile = vi.fn(async (_o: SaveFileOptions) => null)) {
-  const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+function setup(
+  source: string,
+  saveFile = vi.fn(async (_o: SaveFileOptions): Promise<string | null> => null),
+  backend = new FakeBackend(),
+) {
+  const { workspace } = createStores(backend, new FakeWindow());
   const tab = documentTab('C:/ws/api.c4', 'api', source, 1, false);
   const view = render(DiagramView, { props: { tab, workspace, saveFile } });
   const edit = (text: string) =>
@@ -49,13 +53,29 @@ describe('DiagramView: what it shows', () => {
     expect(document.querySelector('.canvas [data-id="u"]')).not.toBeNull();
   });
 
+  it('draws a relationship to a boundary, and names a line it cannot draw while the rest shows', () => {
+    setup('boundary b "B" {\n  container c "C"\n}\nperson p "P"\np -> b "uses"\nc -> b "inside"\n');
+    expect(banner()).toEqual([
+      [
+        expect.stringContaining('error'),
+        'line 6:1 — relationship "c -> b" is not drawn: "c" lies inside the boundary "b"',
+      ],
+    ]);
+    expect(document.querySelectorAll('.canvas .edge')).toHaveLength(1);
+    expect(document.querySelector('.canvas [data-id="p"]')).not.toBeNull();
+  });
+
   it('shows only the "Render failed" box while the text cannot be drawn, and recovers', async () => {
-    const broken = 'boundary b "B" {\n  container c "C"\n}\nperson p "P"\np -> b "uses"\nfoo\n';
+    // Every pair of 141 elements related: past the size a layout takes at once.
+    const ids = Array.from({ length: 141 }, (_, i) => `n${i}`);
+    const broken =
+      ids.map((id) => `container ${id} "N"\n`).join('') +
+      ids.flatMap((a, i) => ids.slice(i + 1).map((b) => `${a} -> ${b} "x"\n`)).join('');
     const view = setup(broken);
     const alert = screen.getByRole('alert');
     expect(alert.querySelector('strong')?.textContent).toBe('Render failed');
-    expect(alert.querySelector('pre')?.textContent).toBe(
-      'Cannot lay out the relationship p -> b: "b" is a boundary with members',
+    expect(alert.querySelector('pre')?.textContent).toMatch(
+      /^This diagram is too large to lay out/,
     );
     // No banner, canvas or toolbar alongside it.
     expect(document.querySelector('.banner')).toBeNull();
@@ -192,7 +212,20 @@ describe('DiagramView: input', () => {
     expect(screen.getAllByRole('menuitem').map((b) => b.textContent?.trim())).toEqual([
       'PNG',
       'PDF',
+      'SVG',
     ]);
+    // The background choice: the application's own by default, kept once chosen.
+    const radios = () =>
+      screen
+        .getAllByRole('menuitemradio')
+        .map((b) => [b.textContent?.trim(), b.getAttribute('aria-checked')]);
+    expect(radios()).toEqual([
+      ['Theme', 'true'],
+      ['White', 'false'],
+      ['Transparent', 'false'],
+    ]);
+    await fireEvent.click(screen.getByRole('menuitemradio', { name: 'White' }));
+    expect(radios()[1]).toEqual(['White', 'true']);
 
     await fireEvent.click(screen.getByRole('menuitem', { name: 'PDF' }));
     expect(screen.queryByRole('menu')).toBeNull();
@@ -209,5 +242,21 @@ describe('DiagramView: input', () => {
     await fireEvent.click(exportButton);
     await fireEvent.click(document.querySelector('.menu-layer')!);
     expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('has the backend draw the export over the chosen background and announces the file', async () => {
+    const backend = new FakeBackend();
+    const { workspace } = setup(
+      'person u "U"\n',
+      vi.fn(async () => '/ws/out/api.png'),
+      backend,
+    );
+    await fireEvent.click(screen.getByLabelText('Export diagram'));
+    await fireEvent.click(screen.getByRole('menuitemradio', { name: 'Transparent' }));
+    await fireEvent.click(screen.getByRole('menuitem', { name: 'PNG' }));
+    await vi.waitFor(() => expect(workspace.lastExport).toBe('/ws/out/api.png'));
+    expect(backend.read('/ws/out/api.png')).toBe('png picture over transparent of 13 bytes');
+    expect(workspace.error).toBeNull();
+    workspace.clearExportNotice();
   });
 });

@@ -104,7 +104,7 @@ describe('drilldown in single-tab mode', () => {
     ]);
   });
 
-  it('Esc does not read the disk, and a file changed meanwhile conflicts on the next check', async () => {
+  it('Esc does not read the disk, and a file changed meanwhile is reloaded on the next check', async () => {
     const h = await showing('context.c4', true);
     await h.workspace.drilldown(at('sys/api.c4'), 'api');
     h.backend.writeOutside(at('context.c4'), 'changed');
@@ -113,7 +113,7 @@ describe('drilldown in single-tab mode', () => {
     expect(h.backend.callsOf('file_read').length).toBe(reads);
     expect(h.workspace.active?.source).toBe('title Context\n');
     await h.workspace.checkExternalChanges();
-    expect(h.workspace.conflicts.get(at('context.c4'))).toBe('modified');
+    expect(h.workspace.active?.source).toBe('changed');
   });
 
   it('drilling back and forth grows the history one entry per step; a link to the shown file does nothing', async () => {

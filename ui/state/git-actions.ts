@@ -12,6 +12,16 @@ import type { GitOp, LastGitOutput, WorkspaceCore } from './workspace-core.svelt
 /** How long the notice of a successful git operation stays. */
 export const GIT_NOTICE_MS = 4000;
 
+/**
+ * What a failed git run says: its standard error, else the last line of its standard
+ * output (git commit writes "nothing to commit" there), else that it failed.
+ */
+export function failureOf(op: GitOp, output: GitOpResult): string {
+  if (output.stderr !== '') return output.stderr;
+  const lines = output.stdout.split('\n').map((l) => l.trim());
+  return lines.filter((l) => l !== '').pop() ?? `git ${op} failed`;
+}
+
 function revertible(status: string | undefined): boolean {
   return status !== 'untracked' && status !== 'added';
 }
@@ -30,7 +40,7 @@ export class GitActions {
     const core = this.core;
     const last: LastGitOutput = { op, output };
     core.lastGitOutput = last;
-    if (!output.success) core.error = output.stderr !== '' ? output.stderr : `git ${op} failed`;
+    if (!output.success) core.error = failureOf(op, output);
     if (this.#noticeTimer !== null) clearTimeout(this.#noticeTimer);
     this.#noticeTimer = null;
     if (!output.success) return;

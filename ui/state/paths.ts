@@ -7,6 +7,9 @@ export function normalisePath(path: string): string {
 
 export const DIAGRAM_EXTENSION = '.c4';
 
+/** The save dialog's filter for diagram files. */
+export const DIAGRAM_FILTER = { name: 'C4 diagram', extensions: ['c4'] };
+
 /**
  * Whether a file takes part in the workspace: its name ends in exactly ".c4", lower case.
  * The tree, the search and git select files by this rule.

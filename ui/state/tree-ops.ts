@@ -162,17 +162,12 @@ export class TreeOps {
     const core = this.core;
     core.error = null;
     const path = diagramFileName(normalisePath(targetPath));
-    let mtime: number;
     try {
-      mtime = await core.cmd.fileWrite(path, content);
+      await this.autosave.writeCopy(path, content);
     } catch (e) {
       core.error = 'Save As failed: ' + failureText(e);
       return;
     }
-    // A tab of the target now shows a file the user wrote on purpose: its disk version
-    // is this content, not a change made outside.
-    this.autosave.noteOwnWrite(path, mtime);
-    core.updateDocumentTab(path, (t) => ({ ...t, savedSource: content, mtime }));
     await this.refresh.folder();
     await this.tabs.openFile(path, displayName(path), { preview: false });
   }

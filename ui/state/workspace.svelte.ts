@@ -3,7 +3,7 @@
 // the store writes) and call its operations.
 
 import { Autosave } from './autosave';
-import type { Backend } from './backend';
+import type { Backend, WindowOps } from './backend';
 import { Conflicts } from './conflicts';
 import { Drilldown } from './drilldown';
 import { FolderOps } from './folder-ops';
@@ -12,6 +12,7 @@ import { LinkKeeping, type LinkRewriter } from './link-keeping';
 import { Persistence } from './persistence';
 import type { Prompter } from './prompt-queue.svelte';
 import { Refresh } from './refresh';
+import { Release } from './release';
 import { isDirty, type ConflictKind, type Tab } from './tab';
 import { Tabs } from './tabs';
 import { TreeOps } from './tree-ops';
@@ -25,6 +26,9 @@ import {
 } from './workspace-core.svelte';
 
 export type { GitOp, LastGitOutput, PendingGoto, WatchedField };
+
+/** How long the notice of a written export stays. */
+export const EXPORT_NOTICE_MS = 8000;
 
 /** The layers of one store, for tests that must reach below its public face. */
 export interface WorkspaceLayers {
@@ -52,16 +56,19 @@ export class WorkspaceStore {
   readonly #drill: Drilldown;
   readonly #git: GitActions;
   readonly #persistence: Persistence;
+  #exportTimer: ReturnType<typeof setTimeout> | null = null;
 
-  constructor(backend: Backend, prompts: Prompter) {
+  /** `dialogs` is the save dialog that rescues text which cannot be written where it belongs. */
+  constructor(backend: Backend, prompts: Prompter, dialogs: Pick<WindowOps, 'saveFile'>) {
     const core = (this.#core = new WorkspaceCore(backend));
     const refresh = (this.#refresh = new Refresh(core));
     const autosave = (this.#autosave = new Autosave(core, refresh));
     const conflicts = (this.#conflicts = new Conflicts(core, autosave, refresh, prompts));
-    const tabs = (this.#tabs = new Tabs(core, autosave, conflicts, prompts));
+    const release = new Release(core, autosave, conflicts, refresh, prompts, dialogs);
+    const tabs = (this.#tabs = new Tabs(core, autosave, conflicts, prompts, release));
     const tree = (this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs));
     this.#links = new LinkKeeping(core, autosave, tree, prompts);
-    const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh));
+    const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh, release));
     this.#drill = new Drilldown(core, autosave, conflicts, tabs);
     this.#git = new GitActions(core, autosave, conflicts, refresh);
     this.#persistence = new Persistence(core, folders, refresh);
@@ -109,6 +116,9 @@ export class WorkspaceStore {
   get lastGitOutput(): LastGitOutput | null {
     return this.#core.lastGitOutput;
   }
+  get lastExport(): string | null {
+    return this.#core.lastExport;
+  }
   /** Paths with an autosave due. */
   get pendingWrites(): ReadonlySet<string> {
     return this.#autosave.due;
@@ -143,6 +153,30 @@ export class WorkspaceStore {
   async writeExport(path: string, data: Uint8Array): Promise<void> {
     await this.#core.cmd.fileWriteBinary(path, data);
   }
+  /** The backend draws and writes an export; rejects with its text, which the export reports. */
+  async drawExport(
+    path: string,
+    source: string,
+    format: string,
+    background: string,
+  ): Promise<void> {
+    await this.#core.cmd.diagramExport(path, source, format, background);
+  }
+  /** An export wrote `path`: the notice shows it until dismissed or for EXPORT_NOTICE_MS. */
+  reportExported(path: string): void {
+    const core = this.#core;
+    core.lastExport = path;
+    if (this.#exportTimer !== null) clearTimeout(this.#exportTimer);
+    this.#exportTimer = setTimeout(() => {
+      this.#exportTimer = null;
+      if (core.lastExport === path) core.lastExport = null;
+    }, EXPORT_NOTICE_MS);
+  }
+  clearExportNotice(): void {
+    if (this.#exportTimer !== null) clearTimeout(this.#exportTimer);
+    this.#exportTimer = null;
+    this.#core.lastExport = null;
+  }
   /** The git result notice's Dismiss button. */
   clearGitNotice(): void {
     this.#git.clearNotice();
@@ -159,6 +193,13 @@ export class WorkspaceStore {
   }
   closeWorkspace() {
     return this.#folders.closeWorkspace();
+  }
+  /**
+   * Writes every open document before the window closes, asking about text that cannot
+   * be written; false when the user keeps the window open.
+   */
+  releaseAll() {
+    return this.#folders.releaseAll();
   }
   refreshFolder() {
     return this.#refresh.folder();

@@ -3,12 +3,11 @@
 // the workspace's `error`, like every other operation of the window.
 
 import { failureText } from '../../state/backend';
+import { DIAGRAM_FILTER } from '../../state/paths';
 import type { Stores } from '../../state/stores';
 import { isDiffTab } from '../../state/tab';
 import type { WindowShell } from '../window-shell';
 import { linkRewriter } from '../../dsl/links';
-
-export const C4_FILTER = { name: 'C4 diagram', extensions: ['c4'] };
 
 export async function confirmRevert(stores: Stores): Promise<void> {
   const ws = stores.workspace;
@@ -92,7 +91,7 @@ export async function saveAs(stores: Stores, shell: WindowShell, path: string): 
       return;
     }
   }
-  const ask = () => shell.saveFile({ title: 'Save As', defaultPath: path, filters: [C4_FILTER] });
+  const ask = () => shell.saveFile({ title: 'Save As', defaultPath: path, filters: [DIAGRAM_FILTER] });
   let target: string | null;
   try {
     target = await ask();
