@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "lsp/file_uri.h"
+#include "support/files.h"
 
 namespace orvo {
 
@@ -212,6 +213,7 @@ std::string LanguageServer::dispatch(const std::string& method, const Json& para
       {"textDocument/documentSymbol", &LanguageServer::documentSymbol},
       {"textDocument/documentLink", &LanguageServer::documentLink},
       {"textDocument/codeAction", &LanguageServer::codeAction},
+      {"workspace/willRenameFiles", &LanguageServer::willRenameFiles},
   };
   if (method == "shutdown") {
     shutdown_ = true;
@@ -273,6 +275,9 @@ std::string LanguageServer::initialize(const Json& params) {
   if (roots_.empty()) addRoot(params.value("rootUri", Json()));
   if (roots_.empty() && params.contains("rootPath") && params["rootPath"].is_string())
     roots_.push_back(WorkspaceFiles(params["rootPath"].get<std::string>()).root());
+  // {"unrelatedElements": true} reports elements that no relationship names.
+  const Json options = params.value("initializationOptions", Json::object());
+  if (options.is_object()) checks_.unrelatedElements = options.value("unrelatedElements", false);
   const Json capabilities = params.value("capabilities", Json::object());
   watchFiles_ = capabilities.value(
       "/workspace/didChangeWatchedFiles/dynamicRegistration"_json_pointer, false);
@@ -280,20 +285,28 @@ std::string LanguageServer::initialize(const Json& params) {
       capabilities.value("/textDocument/rename/prepareSupport"_json_pointer, false);
   Json rename = true;
   if (prepare) rename = {{"prepareProvider", true}};
-  return text({{"capabilities",
-                {{"positionEncoding", "utf-16"},
-                 {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", true}}},
-                 {"completionProvider", {{"triggerCharacters", {">", " ", "/"}}}},
-                 {"hoverProvider", true},
-                 {"definitionProvider", true},
-                 {"referencesProvider", true},
-                 {"renameProvider", rename},
-                 {"documentSymbolProvider", true},
-                 {"documentLinkProvider", {{"resolveProvider", false}}},
-                 {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-                 {"workspace",
-                  {{"workspaceFolders", {{"supported", true}, {"changeNotifications", true}}}}}}},
-               {"serverInfo", {{"name", "orvo"}, {"version", ORVO_VERSION}}}});
+  return text(
+      {{"capabilities",
+        {{"positionEncoding", "utf-16"},
+         {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", true}}},
+         {"completionProvider", {{"triggerCharacters", {">", " ", "/"}}}},
+         {"hoverProvider", true},
+         {"definitionProvider", true},
+         {"referencesProvider", true},
+         {"renameProvider", rename},
+         {"documentSymbolProvider", true},
+         {"documentLinkProvider", {{"resolveProvider", false}}},
+         {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+         {"workspace",
+          {{"workspaceFolders", {{"supported", true}, {"changeNotifications", true}}},
+           // Renaming or moving a diagram or a folder updates the drilldown lines.
+           {"fileOperations",
+            {{"willRename",
+              {{"filters",
+                Json::array({{{"scheme", "file"}, {"pattern", {{"glob", "**/*.c4"}}}},
+                             {{"scheme", "file"},
+                              {"pattern", {{"glob", "**"}, {"matches", "folder"}}}}})}}}}}}}}},
+       {"serverInfo", {{"name", "orvo"}, {"version", ORVO_VERSION}}}});
 }
 
 void LanguageServer::didOpen(const Json& params) {
@@ -365,12 +378,17 @@ LanguageServer::Placement LanguageServer::place(const Document& doc) {
     if (doc.path.starts_with(prefix) && r.size() > root.size()) root = r;
   }
   if (root.empty()) root = WorkspaceFiles(folderOf(doc.path)).root();
+  WorkspaceFiles& files = workspace(root);
+  where.files = &files;
+  where.context.path = files.relativePath(doc.path);
+  where.context.files = &files;
+  return where;
+}
+
+WorkspaceFiles& LanguageServer::workspace(const std::string& root) {
   auto& files = workspaces_[root];
   if (!files) files = std::make_unique<WorkspaceFiles>(root);
-  where.files = files.get();
-  where.context.path = files->relativePath(doc.path);
-  where.context.files = files.get();
-  return where;
+  return *files;
 }
 
 Json LanguageServer::locationOf(const std::string& workspacePath, const Placement& where) const {
@@ -388,7 +406,7 @@ void LanguageServer::publish(const std::string& uri) {
   append_json_string(out, uri);
   out += ",\"version\":" + std::to_string(doc.version) + ",\"diagnostics\":[";
   bool first = true;
-  for (const LanguageDiagnostic& d : doc.analysis->diagnostics(where.context)) {
+  for (const LanguageDiagnostic& d : doc.analysis->diagnostics(where.context, checks_)) {
     out += first ? "{\"range\":" : ",{\"range\":";
     first = false;
     appendRange(out, d.range);
@@ -540,6 +558,63 @@ std::string LanguageServer::codeAction(const Json& params) {
             {{uri, Json::array({{{"range", d.at("range")}, {"newText", suggestion}}})}}}}}});
   }
   return text(out);
+}
+
+// Before files or folders are renamed: the edits that keep every drilldown line of the
+// workspace folders pointing at its file, in open documents as the editor holds them and in
+// the other diagrams as they are on disk.
+std::string LanguageServer::willRenameFiles(const Json& params) {
+  std::vector<std::pair<std::string, std::string>> renamed;  // absolute old and new paths
+  for (const Json& f : params.at("files")) {
+    const auto from = pathFromUri(f.at("oldUri").get<std::string>());
+    const auto to = pathFromUri(f.at("newUri").get<std::string>());
+    if (from && to) renamed.emplace_back(*from, *to);
+  }
+  // The open documents by absolute path, with the URI the client knows them by.
+  std::map<std::string, std::pair<std::string, const Document*>> open;
+  for (const auto& [uri, doc] : documents_)
+    if (!doc.path.empty()) open[WorkspaceFiles(doc.path).root()] = {uri, &doc};
+  Json changes = Json::object();
+  for (const std::string& root : roots_) {
+    WorkspaceFiles& files = workspace(root);
+    std::vector<PathMove> moves;
+    for (const auto& [from, to] : renamed) {
+      const auto oldPath = files.relativePath(from), newPath = files.relativePath(to);
+      if (oldPath && newPath && !oldPath->empty()) moves.push_back({*oldPath, *newPath});
+    }
+    if (moves.empty()) continue;
+    files.forget();
+    std::vector<std::string> paths = files.diagrams();
+    for (const auto& [absolute, doc] : open)
+      if (const auto rel = files.relativePath(absolute);
+          rel && std::find(paths.begin(), paths.end(), *rel) == paths.end())
+        paths.push_back(*rel);
+    for (const std::string& path : paths) {
+      const std::string absolute = root.ends_with('/') ? root + path : root + "/" + path;
+      std::optional<DocumentAnalysis> fromDisk;
+      const DocumentAnalysis* analysis = nullptr;
+      std::string uri;
+      if (const auto found = open.find(absolute); found != open.end()) {
+        uri = found->second.first;
+        analysis = found->second.second->analysis.get();
+      } else {
+        uri = uriFromPath(absolute);
+        try {
+          analysis = &fromDisk.emplace(read_file(absolute));
+        } catch (const std::exception&) {
+          continue;  // unreadable: nothing to update
+        }
+      }
+      const std::vector<TextEdit> edits =
+          analysis->relinkDrilldowns(path, movedPath(path, moves), moves);
+      if (edits.empty()) continue;
+      Json list = Json::array();
+      for (const TextEdit& e : edits)
+        list.push_back({{"range", rangeJson(e.range)}, {"newText", e.newText}});
+      changes[uri] = std::move(list);
+    }
+  }
+  return text({{"changes", std::move(changes)}});
 }
 
 }  // namespace orvo

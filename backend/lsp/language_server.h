@@ -65,9 +65,11 @@ class LanguageServer {
   std::string documentSymbol(const Json& params);
   std::string documentLink(const Json& params);
   std::string codeAction(const Json& params);
+  std::string willRenameFiles(const Json& params);
 
   const Document& document(const Json& params) const;
   Placement place(const Document& doc);
+  WorkspaceFiles& workspace(const std::string& root);
   void publish(const std::string& uri);
   Json locationOf(const std::string& workspacePath, const Placement& where) const;
 
@@ -76,6 +78,7 @@ class LanguageServer {
   bool shutdown_ = false;
   bool exited_ = false;
   bool watchFiles_ = false;         // the client watches files for servers that ask
+  CheckOptions checks_;             // from the client's initialization options
   std::vector<std::string> roots_;  // workspace folders, absolute
   std::map<std::string, std::unique_ptr<WorkspaceFiles>> workspaces_;  // by root
   std::map<std::string, Document> documents_;                          // by URI

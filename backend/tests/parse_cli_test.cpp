@@ -18,6 +18,21 @@ namespace {
 using testing::capture;
 using testing::CliRun;
 
+// One run of `orvo check`: its arguments, exit code and output; nothing on stderr.
+struct CheckCase {
+  const char* name;
+  std::vector<std::string> args;
+  int code;
+  std::string out;
+};
+
+void expectCheck(const CheckCase& c) {
+  const CliRun r = capture(run_check_cli, c.args);
+  EXPECT_EQ(r.code, c.code) << c.name;
+  EXPECT_EQ(r.out, c.out) << c.name;
+  EXPECT_EQ(r.err, "") << c.name;
+}
+
 class CheckCli : public ::testing::Test {
  protected:
   testing::TempDir dir;
@@ -27,12 +42,7 @@ class CheckCli : public ::testing::Test {
 };
 
 TEST_F(CheckCli, ExitCodesAndOutput) {
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int code;
-    std::string out;
-  } cases[] = {
+  const CheckCase cases[] = {
       {"Clean", {clean}, 0, ""},
       {"WarningPasses", {warns}, 0, warns + ":2:3: warning: unrecognized line: bogus line\n"},
       {"StrictFailsOnWarning",
@@ -52,12 +62,7 @@ TEST_F(CheckCli, ExitCodesAndOutput) {
            ":1:1: warning: unrecognized line: a -> b\n" + errs +
            ":2:1: error: unknown direction \"up\"; expected one of LR, TB, RL, BT\n"},
   };
-  for (const auto& c : cases) {
-    const CliRun r = capture(run_check_cli, c.args);
-    EXPECT_EQ(r.code, c.code) << c.name;
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
-  }
+  for (const auto& c : cases) expectCheck(c);
 }
 
 TEST_F(CheckCli, UnreadableFilesFailButOthersAreChecked) {
@@ -137,31 +142,17 @@ TEST_F(CheckCli, ReportsTheLanguageChecks) {
   const std::string keyword =
       context + ":6:1: warning: unrecognized line: contianer x \"X\"\n" + context +
       ":6:1: warning: unknown keyword \"contianer\"; did you mean \"container\"?\n";
-  const std::string unrelated =
-      context + ":1:11: info: element \"email\" has no relationships\n";
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int code;
-    std::string out;
-  } cases[] = {
+  const std::string unrelated = context + ":1:11: info: element \"email\" has no relationships\n";
+  const CheckCase cases[] = {
       {"FileFolderIsTheWorkspace", {context}, 0, unknownId + missing + outside + keyword},
       {"StrictFails", {"--strict", context}, 1, unknownId + missing + outside + keyword},
-      {"GivenWorkspace",
-       {"--workspace", dir.str(), context},
-       0,
-       unknownId + missing + keyword},
+      {"GivenWorkspace", {"--workspace", dir.str(), context}, 0, unknownId + missing + keyword},
       {"Unrelated",
        {"--unrelated", "--workspace", dir.str(), context},
        0,
        unrelated + unknownId + missing + keyword},
   };
-  for (const auto& c : cases) {
-    const CliRun r = capture(run_check_cli, c.args);
-    EXPECT_EQ(r.code, c.code) << c.name;
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
-  }
+  for (const auto& c : cases) expectCheck(c);
   const CliRun noFolder = capture(run_check_cli, {context, "--workspace"});
   EXPECT_EQ(noFolder.code, 2);
   EXPECT_NE(noFolder.err.find("--workspace needs a folder"), std::string::npos);

@@ -73,13 +73,12 @@ std::vector<std::string> inputTexts(std::size_t length) {
   }
 }
 
-// Runs one analysis call: slot 0 receives the JSON `answer` gives, or slot 1 the error.
-template <typename Answer>
-int analyse(Answer&& answer) {
+// Runs one call: slot 0 receives the text `produce` returns, or slot 1 the error.
+template <typename Produce>
+int answer(Produce&& produce) {
   clearResults();
   try {
-    if (!g_document) throw std::logic_error("no document to analyse");
-    g_results[0] = answer(*g_document);
+    g_results[0] = produce();
     return kOk;
   } catch (const std::exception& e) {
     setError(e.what());
@@ -88,6 +87,15 @@ int analyse(Answer&& answer) {
   }
   g_results[0].clear();
   return kParseFailed;
+}
+
+// Runs one analysis call on the document set last.
+template <typename Answer>
+int analyse(Answer&& answerFor) {
+  return answer([&] {
+    if (!g_document) throw std::logic_error("no document to analyse");
+    return answerFor(*g_document);
+  });
 }
 
 }  // namespace
@@ -107,17 +115,7 @@ EMSCRIPTEN_KEEPALIVE char* orvo_input(std::size_t size) {
 
 // Parses the first `length` input bytes; slot 0 receives the model JSON.
 EMSCRIPTEN_KEEPALIVE int orvo_parse(std::size_t length) {
-  clearResults();
-  try {
-    g_results[0] = orvo::modelToJson(orvo::parseDiagram(input(length)));
-    return kOk;
-  } catch (const std::exception& e) {
-    setError(e.what());
-  } catch (...) {
-    setError("Unknown error");
-  }
-  g_results[0].clear();
-  return kParseFailed;
+  return answer([&] { return orvo::modelToJson(orvo::parseDiagram(input(length))); });
 }
 
 }  // extern "C"

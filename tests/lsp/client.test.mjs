@@ -28,6 +28,7 @@ describe("orvo lsp", () => {
       "sys/context.c4": context,
       "sys/api.c4": "container handler \"Handler\"\n",
       "shared/db.c4": "database db \"DB\"\n",
+      "shared/overview.c4": "container x \"X\"\ndrilldown x -> ../sys/api.c4\n",
     });
     uri = uriOf(path.join(ws, "sys/context.c4"));
     server = await startServer(ws, {
@@ -151,7 +152,7 @@ describe("orvo lsp", () => {
     );
     assert.deepEqual(ids.items[0].textEdit.range, { start: { line: 7, character: 7 }, end: { line: 7, character: 7 } });
     const files = await server.connection.sendRequest(protocol.CompletionRequest.type, at(11, 22));
-    assert.deepEqual(files.items.map((i) => i.label), ["api.c4", "orders-db.c4", "../shared/db.c4"]);
+    assert.deepEqual(files.items.map((i) => i.label), ["api.c4", "orders-db.c4", "../shared/db.c4", "../shared/overview.c4"]);
     assert.equal(files.items[0].kind, protocol.CompletionItemKind.File);
   });
 
@@ -226,6 +227,25 @@ describe("orvo lsp", () => {
     assert.ok(hover);
   });
 
+  it("keeps drilldown lines pointing at renamed files and folders, open or on disk", async () => {
+    const willRename = (from, to) =>
+      server.connection.sendRequest(protocol.WillRenameFilesRequest.type, {
+        files: [{ oldUri: uriOf(path.join(ws, from)), newUri: uriOf(path.join(ws, to)) }],
+      });
+    const fileEdit = await willRename("sys/api.c4", "sys/v2/api.c4");
+    assert.deepEqual(fileEdit.changes, {
+      [uri]: [{ range: { start: { line: 8, character: 17 }, end: { line: 8, character: 23 } }, newText: "v2/api.c4" }],
+      [uriOf(path.join(ws, "shared/overview.c4"))]: [
+        { range: { start: { line: 1, character: 15 }, end: { line: 1, character: 28 } }, newText: "../sys/v2/api.c4" },
+      ],
+    });
+    // The folder moves with the document that points into it: only the other file changes.
+    const folderEdit = await willRename("sys", "systems");
+    assert.deepEqual(Object.keys(folderEdit.changes), [uriOf(path.join(ws, "shared/overview.c4"))]);
+    assert.equal(folderEdit.changes[uriOf(path.join(ws, "shared/overview.c4"))][0].newText, "../systems/api.c4");
+    assert.ok(server.init.capabilities.workspace.fileOperations.willRename);
+  });
+
   it("clears a closed document's diagnostics", async () => {
     const published = server.diagnostics(uri);
     await server.connection.sendNotification(protocol.DidCloseTextDocumentNotification.type, { textDocument: { uri } });
@@ -250,6 +270,18 @@ describe("orvo lsp framing", () => {
     assert.match(out, /"id":1,"error":\{"code":-32002/);
     assert.match(out, /"id":2,"result":\{"capabilities"/);
     assert.equal(r.status, 1); // exit without shutdown
+  });
+
+  it("reports unrelated elements when the client asks for them", () => {
+    const text = 'person p "P"\n';
+    const input =
+      frame(JSON.stringify({ jsonrpc: "2.0", id: 1, method: "initialize", params: { capabilities: {}, initializationOptions: { unrelatedElements: true } } })) +
+      frame(JSON.stringify({ jsonrpc: "2.0", method: "textDocument/didOpen", params: { textDocument: { uri: "untitled:a", languageId: "c4", version: 1, text } } })) +
+      frame(JSON.stringify({ jsonrpc: "2.0", id: 2, method: "shutdown" })) +
+      frame(JSON.stringify({ jsonrpc: "2.0", method: "exit" }));
+    const r = spawnSync(orvo, ["lsp"], { input });
+    assert.equal(r.status, 0);
+    assert.match(r.stdout.toString(), /"severity":3,"code":"unrelated-element","source":"orvo","message":"element \\"p\\" has no relationships"/);
   });
 
   it("stops on a header without a length", () => {

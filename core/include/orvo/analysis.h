@@ -182,6 +182,9 @@ std::optional<std::string> resolveDrilldown(std::string_view documentPath, std::
 // The relative target that leads from the document at `documentPath` to `path`.
 std::string relativeTarget(std::string_view documentPath, std::string_view path);
 
+// Where `path` is after `moves`: moved itself, or inside a moved folder.
+std::string movedPath(const std::string& path, const std::vector<PathMove>& moves);
+
 // Whether `word` is a valid element id that no statement would read as something else.
 bool isUsableId(std::string_view word);
 

@@ -43,17 +43,6 @@ std::vector<std::string_view> folderOf(std::string_view documentPath, std::strin
   return parts;
 }
 
-// `path` after the moves: a moved file, or a file inside a moved folder.
-std::string moved(const std::string& path, const std::vector<PathMove>& moves) {
-  for (const auto& move : moves) {
-    if (path == move.from) return move.to;
-    if (path.size() > move.from.size() && path.starts_with(move.from) &&
-        path[move.from.size()] == '/')
-      return move.to + path.substr(move.from.size());
-  }
-  return path;
-}
-
 }  // namespace
 
 std::optional<std::string> resolveDrilldown(std::string_view documentPath,
@@ -84,6 +73,16 @@ std::string relativeTarget(std::string_view documentPath, std::string_view path)
   return out + join(parts, common);
 }
 
+std::string movedPath(const std::string& path, const std::vector<PathMove>& moves) {
+  for (const auto& move : moves) {
+    if (path == move.from) return move.to;
+    if (path.size() > move.from.size() && path.starts_with(move.from) &&
+        path[move.from.size()] == '/')
+      return move.to + path.substr(move.from.size());
+  }
+  return path;
+}
+
 ListedFiles::ListedFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
   std::sort(paths_.begin(), paths_.end());
 }
@@ -101,7 +100,7 @@ std::vector<TextEdit> DocumentAnalysis::relinkDrilldowns(std::string_view oldPat
     const std::string_view written(text_.data() + st.target.begin, st.target.end - st.target.begin);
     const std::optional<std::string> before = resolveDrilldown(oldPath, written);
     if (!before) continue;  // outside the workspace: nothing to follow
-    const std::string after = moved(*before, moves);
+    const std::string after = movedPath(*before, moves);
     if (resolveDrilldown(newPath, written) == after) continue;
     edits.push_back(TextEdit{rangeOf(st.target), relativeTarget(newPath, after)});
   }
