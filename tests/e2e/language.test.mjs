@@ -172,6 +172,82 @@ test("F2 renames an id everywhere in the file as one undoable change", async () 
   assert.match(await editorText(), /software_system shop "Online Shop"/);
 });
 
+test("Ctrl+F counts the matches in the file; Escape closes the bar", async () => {
+  await (await editor()).sendKeys(CTRL + "f" + CTRL);
+  const field = await app.driver.wait(
+    until.elementLocated(By.css('.cm-panels [aria-label="Find"]')),
+    5000,
+    "no find bar",
+  );
+  await field.sendKeys("api", ENTER);
+  await app.driver.wait(
+    async () =>
+      /^\d+ of \d+$/.test(
+        await app.driver.executeScript(
+          `return document.querySelector('.cm-panels .count')?.textContent.trim()`,
+        ),
+      ),
+    5000,
+    "no match count",
+  );
+  await field.sendKeys(ESC);
+  await app.driver.wait(
+    async () =>
+      (await app.driver.findElements(By.css(".cm-panels [aria-label='Find']")))
+        .length === 0,
+    5000,
+    "Escape did not close the bar",
+  );
+});
+
+test("Alt+click on a drawn element shows its line in the editor", async () => {
+  const hit = await app.driver.executeScript(`
+    const node = document.querySelector('.diagram-view [data-id="user"]');
+    const r = node.getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    const target = document.elementFromPoint(x, y);
+    if (!node.contains(target)) return false;
+    for (const type of ['pointerdown', 'pointerup', 'click'])
+      target.dispatchEvent(new (type === 'click' ? MouseEvent : PointerEvent)(type,
+        { bubbles: true, cancelable: true, clientX: x, clientY: y, altKey: true, button: 0 }));
+    return true;`);
+  assert.equal(hit, true, "the element is not where it is drawn");
+  await app.driver.wait(
+    async () =>
+      (await activeLine()) === 'person user "Customer" "" "Buys things"',
+    5000,
+    "Alt+click did not go to the element's line",
+  );
+});
+
+test("Ctrl+P opens a diagram by a few letters of its path", async () => {
+  await (await editor()).sendKeys(CTRL + "p" + CTRL);
+  const field = await app.driver.wait(
+    until.elementLocated(By.css('[role=dialog] [aria-label="Diagram name"]')),
+    5000,
+    "no quick open",
+  );
+  await field.sendKeys("dcrd", ENTER);
+  await app.driver.wait(
+    async () => (await editorText()) === "title Docs\n",
+    5000,
+    "docs/readme.c4 did not open",
+  );
+  // Back to the diagram the other tests work in.
+  await (await editor()).sendKeys(CTRL + "p" + CTRL);
+  await (
+    await app.driver.wait(
+      until.elementLocated(By.css('[aria-label="Diagram name"]')),
+      5000,
+    )
+  ).sendKeys("shop", ENTER);
+  await app.driver.wait(
+    async () => (await editorText()).startsWith("title Shop"),
+    5000,
+    "shop.c4 did not come back",
+  );
+});
+
 test("renaming a file from the tree updates the drilldown line in another file after the confirmation", async () => {
   await ui.contextMenu("api.c4");
   await ui.pick("Rename…");
