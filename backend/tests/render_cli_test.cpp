@@ -226,7 +226,9 @@ TEST_F(RenderCli, BackgroundIsThemeWhiteOrTransparent) {
     Png png(out("bg.png"));
     ASSERT_TRUE(png.ok());
     EXPECT_EQ(png.alphaAt(0, 0), c.alpha);
-    if (c.alpha > 0) EXPECT_EQ(png.at(0, 0), c.corner);
+    if (c.alpha > 0) {
+      EXPECT_EQ(png.at(0, 0), c.corner);
+    }
     // The boxes are opaque whatever lies under them.
     const DiagramModel model = parseDiagram(kDiagram);
     const LayoutNode& api = layoutDiagram(model).nodes.at("api");
@@ -266,11 +268,17 @@ TEST_F(RenderCli, PicturesForDocuments) {
 
 TEST_F(RenderCli, FailuresAndUsage) {
   // Past the size a layout takes at once: every pair of 141 elements related.
+  // (Appended piece by piece, which keeps GCC 12's -Wrestrict quiet.)
   std::string dense;
-  for (int i = 0; i < 141; ++i) dense += "container n" + std::to_string(i) + " \"N\"\n";
+  for (int i = 0; i < 141; ++i)
+    dense.append("container n").append(std::to_string(i)).append(" \"N\"\n");
   for (int i = 0; i < 141; ++i)
     for (int j = i + 1; j < 141; ++j)
-      dense += "n" + std::to_string(i) + " -> n" + std::to_string(j) + " \"x\"\n";
+      dense.append("n")
+          .append(std::to_string(i))
+          .append(" -> n")
+          .append(std::to_string(j))
+          .append(" \"x\"\n");
   const std::string bad = dir.write("bad.c4", dense).string();
   const std::string missing = out("missing.c4");
   const struct {

@@ -280,17 +280,21 @@ TEST(LayoutDiagram, FramesEncloseTheirMembersAndNestedFrames) {
   for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e, &m));
 }
 
-TEST(LayoutDiagram, EmptyBoundaryIsAPointNodeEdgesMayReach) {
+// A boundary without members (one just opened) is an empty frame that holds its label,
+// so the label stays inside the drawing; edges end on the frame.
+TEST(LayoutDiagram, EmptyBoundaryIsAFrameAroundItsLabel) {
   const DiagramModel m = ModelBuilder().el("a").boundary("empty").rel("a", "empty").m;
   const DiagramLayout l = layoutDiagram(m);
   const LayoutNode* empty = l.node("empty");
   ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty->width, 0);
-  EXPECT_EQ(empty->height, 0);
+  // "«boundary»  Element empty": 25 characters at 7.5 between insets of 14.
+  EXPECT_DOUBLE_EQ(empty->width, 14 + 25 * 7.5 + 14);
+  EXPECT_EQ(empty->height, 52);
   EXPECT_GT(empty->y, l.node("a")->y);
+  EXPECT_LE(box(*empty).right, l.width - 28);
+  EXPECT_LE(box(*empty).bottom, l.height - 28);
   ASSERT_EQ(l.edges.size(), 1u);
   EXPECT_TRUE(routedBetween(l, l.edges[0], &m));
-  EXPECT_TRUE(samePoint(l.edges[0].points.back(), {empty->x, empty->y}));
 }
 
 // A relationship to or from a boundary with members runs to the frame, from outside

@@ -110,7 +110,11 @@ void checkLayout(const DiagramModel& m) {
     EXPECT_TRUE(encloses(drawing, box(*n))) << e.id;
     if (e.isBoundary) {
       if (!members.count(e.id)) {
-        EXPECT_TRUE(n->width == 0 && n->height == 0) << e.id;
+        // An empty frame around its label, kept clear like an element's box.
+        EXPECT_GE(n->width, 28 + (12 + utf16Units(e.name)) * 7.5 - kEps) << e.id;
+        EXPECT_EQ(n->height, 52) << e.id;
+        boxes.push_back(box(*n));
+        continue;
       }
       for (const std::string& id : members[e.id])
         EXPECT_TRUE(encloses(box(*n), box(*l.node(id)))) << id << " outside " << e.id;

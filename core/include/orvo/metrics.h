@@ -50,6 +50,11 @@ inline constexpr double kMarginY = 28;   // empty margin above and below the dra
 inline constexpr double kClusterPaddingTop = 36;     // frame above its members (label room)
 inline constexpr double kClusterPaddingSide = 16;    // frame left and right of its members
 inline constexpr double kClusterPaddingBottom = 16;  // frame below its members
+// A boundary without members is an empty frame that holds its label: the label's estimated
+// width (the "«boundary»  " prefix and the name) between the label inset on both sides, and
+// the frame's top and bottom padding.
+inline constexpr double kBoundaryLabelCharWidth = 7.5;
+inline constexpr std::size_t kBoundaryLabelPrefixChars = 12;
 
 // --- Document ---
 inline constexpr double kFallbackWidth = 800;  // drawing size when the layout has none

@@ -7,6 +7,7 @@
 
 #include "layout/layout_graph.h"
 #include "orvo/metrics.h"
+#include "text/unicode.h"
 
 namespace orvo {
 
@@ -18,6 +19,8 @@ layout::Outline outlineOf(ElementType type) {
       return layout::Outline::Person;
     case ElementType::Database:
       return layout::Outline::Database;
+    case ElementType::Boundary:
+      return layout::Outline::Frame;
     default:
       return layout::Outline::Box;
   }
@@ -86,6 +89,15 @@ DiagramLayout layoutDiagram(const DiagramModel& model) {
   std::vector<char> hasMembers(g.nodes.size(), 0);
   for (const layout::Node& n : g.nodes)
     if (n.parent >= 0) hasMembers[n.parent] = 1;
+  // A boundary without members (one just opened, say) is an empty frame around its label,
+  // so that the label stays inside the drawing.
+  for (int v = 0; v < g.inputNodes; ++v) {
+    if (!byNode[v]->isBoundary || hasMembers[v]) continue;
+    const double chars = static_cast<double>(metrics::kBoundaryLabelPrefixChars +
+                                             text::utf16_length(byNode[v]->name));
+    g.nodes[v].width = 2 * metrics::kBoundaryLabelX + chars * metrics::kBoundaryLabelCharWidth;
+    g.nodes[v].height = metrics::kClusterPaddingTop + metrics::kClusterPaddingBottom;
+  }
   const auto inside = [&](int v, int boundary) {
     for (int p = g.nodes[v].parent; p >= 0; p = g.nodes[p].parent)
       if (p == boundary) return true;

@@ -30,9 +30,8 @@ inline bool isBorder(NodeKind k) {
          k == NodeKind::BorderRight;
 }
 
-// The shape an element is drawn as: edge ends are clipped to it (a cluster's frame
-// is a rounded box of its own radius).
-enum class Outline : unsigned char { Box, Person, Database };
+// The shape an element is drawn as: edge ends are clipped to it.
+enum class Outline : unsigned char { Box, Person, Database, Frame };
 
 struct Cluster {
   int node = -1;

@@ -1,7 +1,7 @@
 // Edge ends on the drawn shapes. Each end lies where the line from its neighbouring
 // route point toward the node's centre first meets the shape as drawn: a rounded box,
 // a person's head or body, a database's cylinder with its curved top and bottom, a
-// boundary's rounded frame. Every shape is a union of convex pieces (rectangles,
+// boundary's rounded frame (an empty one too). Every shape is a union of convex pieces (rectangles,
 // discs, the cylinder); the line's first entry is the earliest entry into any
 // piece, found in closed form for rectangles and discs and by bisection for the
 // cylinder, which holds the centre.
@@ -92,7 +92,7 @@ double enterCylinder(const Segment& s, double left, double top, double right, do
 
 // Where the line from p toward the centre of n first meets n's drawn shape.
 Point clip(const Node& n, Point p) {
-  if (n.width == 0 && n.height == 0) return {n.x, n.y};  // an empty boundary's point
+  if (n.width == 0 && n.height == 0) return {n.x, n.y};
   const double left = n.x - n.width / 2, right = n.x + n.width / 2;
   const double top = n.y - n.height / 2, bottom = n.y + n.height / 2;
   // A point within the box is moved out along the same line first.
@@ -103,7 +103,7 @@ Point clip(const Node& n, Point p) {
   if (length < reach) p = {n.x + dx / length * reach, n.y + dy / length * reach};
   const Segment s{p, {n.x, n.y}};
   double t = kNever;
-  if (n.kind == NodeKind::Cluster) {
+  if (n.kind == NodeKind::Cluster || n.outline == Outline::Frame) {
     t = enterRoundedRect(s, left, top, right, bottom, m::kBoundaryRadius);
   } else if (n.outline == Outline::Person) {
     const Point head{n.x, top + m::kPersonHeadCentreY};
