@@ -16,6 +16,7 @@
 
 #include "cli/read_source.h"
 #include "cli/render_raster.h"
+#include "orvo/interchange.h"
 #include "orvo/layout.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
@@ -30,8 +31,13 @@ constexpr const char* kUsage =
     "standard output; OUT ending in .png gives a PNG at N pixels per unit (default 2) over\n"
     "the background #ddd, .pdf a one-page vector PDF with one point per unit, anything\n"
     "else the SVG. A PNG too large for one image is drawn at the largest scale that fits\n"
-    "(said on standard error). Exits 1 when the file cannot be read, the diagram cannot\n"
-    "be laid out or the output cannot be written.\n";
+    "(said on standard error).\n"
+    "OUT ending in .mmd writes Mermaid's C4 syntax, .md a Markdown file with that diagram in a\n"
+    "mermaid block (GitHub and GitLab draw it), .puml PlantUML over the C4 library's standard\n"
+    "include. What they cannot show (a direction, the scale, drilldown links, ...) is kept in\n"
+    "comment lines that orvo import reads back.\n"
+    "Exits 1 when the file cannot be read, the diagram cannot be laid out or the output\n"
+    "cannot be written.\n";
 
 bool endsWithNoCase(std::string_view s, std::string_view suffix) {
   if (s.size() < suffix.size()) return false;
@@ -99,6 +105,13 @@ int run_render_cli(const std::vector<std::string>& args) {
   const bool pdf = !toStdout && endsWithNoCase(*output, ".pdf");
   const auto source = readSource("render", *input);
   if (!source) return 1;
+  if (!toStdout) {
+    // Diagram text for another tool: no layout needed.
+    const DiagramModel model = parseDiagram(*source);
+    if (endsWithNoCase(*output, ".mmd")) return writeFile(*output, exportMermaid(model)) ? 0 : 1;
+    if (endsWithNoCase(*output, ".md")) return writeFile(*output, exportMarkdown(model)) ? 0 : 1;
+    if (endsWithNoCase(*output, ".puml")) return writeFile(*output, exportPlantUml(model)) ? 0 : 1;
+  }
   std::string svg;
   try {
     const DiagramModel model = parseDiagram(*source);
