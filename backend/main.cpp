@@ -16,6 +16,7 @@
 #include "cli/call_cli.h"
 #include "cli/check_cli.h"
 #include "cli/import_cli.h"
+#include "cli/lsp_cli.h"
 #include "cli/parse_cli.h"
 #include "cli/render_cli.h"
 #include "cli/site_cli.h"
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] [--format text|json|github|sarif] FILE|FOLDER...\n"
     "                               report diagnostics for people, editors and CI\n"
+    "  orvo lsp                     run the language server on stdin/stdout\n"
     "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension;\n"
     "                               .mmd, .md and .puml write Mermaid or PlantUML C4 text\n"
     "  orvo import FILE [-o OUT.c4] read a PlantUML or Mermaid C4 diagram as a .c4 diagram\n"
@@ -56,7 +58,7 @@ const std::map<std::string, Subcommand>& subcommands() {
       {"call", orvo::run_call_cli},   {"parse", orvo::run_parse_cli},
       {"check", orvo::run_check_cli}, {"render", orvo::run_render_cli},
       {"watch", orvo::run_watch_cli}, {"import", orvo::run_import_cli},
-      {"site", orvo::run_site_cli},
+      {"site", orvo::run_site_cli},   {"lsp", orvo::run_lsp_cli},
   };
   return table;
 }

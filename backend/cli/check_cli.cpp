@@ -5,19 +5,26 @@
 #include <string>
 #include <string_view>
 
+#include "cli/check_report.h"
 #include "cli/diagnostic_format.h"
 #include "cli/diagram_inputs.h"
 #include "cli/read_source.h"
-#include "orvo/parser.h"
 
 namespace orvo {
 
 namespace {
 
 constexpr const char* kCheckUsage =
-    "usage: orvo check [--strict] [--format text|json|github|sarif] FILE|FOLDER...\n"
-    "Parses .c4 files (every .c4 file below a FOLDER; - for standard input) and reports\n"
-    "their diagnostics:\n"
+    "usage: orvo check [--strict] [--format text|json|github|sarif] [--unrelated]\n"
+    "                  [--workspace DIR] FILE|FOLDER...\n"
+    "Checks .c4 files (every .c4 file below a FOLDER; - for standard input) and reports\n"
+    "their diagnostics: the parser's, ids that name no element (with the nearest one),\n"
+    "mistyped keywords, drilldown targets that do not exist or lie outside the workspace.\n"
+    "  --strict         fail on warnings too\n"
+    "  --unrelated      also report elements that no relationship names (info)\n"
+    "  --workspace DIR  the folder drilldown targets must stay inside (default: the current\n"
+    "                   folder when the file lies inside it, else the file's folder)\n"
+    "  --format         how to print the findings:\n"
     "  text    FILE:LINE:COLUMN: SEVERITY: MESSAGE, one a line (the default)\n"
     "  json    one JSON object a line: file, line, column, endLine, endColumn,\n"
     "          severity, code, message\n"
@@ -29,62 +36,16 @@ constexpr const char* kCheckUsage =
     "  1  an error was found (with --strict: or a warning), or a file could not be read\n"
     "  2  the command line was wrong\n";
 
-// The stable word of a parser diagnostic, from the message the parser words it with.
-std::string_view parserCode(const Diagnostic& d) {
-  const std::string_view m = d.message;
-  if (m.starts_with("stray '}'")) return "stray-brace";
-  if (m.starts_with("unknown direction")) return "unknown-direction";
-  if (m.ends_with("missing quoted label")) return "missing-label";
-  if (m.ends_with("redefined")) return "duplicate-element";
-  if (m.starts_with("'{' opens")) return "scope-on-non-boundary";
-  if (m.starts_with("unclosed boundary")) return "unclosed-boundary";
-  return "unrecognized-line";
-}
-
-// UTF-16 code units of a UTF-8 text: one per code point, two for those beyond U+FFFF.
-int utf16Length(std::string_view text) {
-  int units = 0;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
-// The end column of line `line` (1-based) of `source`: past its last character that is not
-// white space or part of a comment; `column` when the line has nothing after it.
-int endColumnOf(std::string_view source, int line, int column) {
-  std::size_t start = 0;
-  for (int n = 1; n < line && start != std::string_view::npos; ++n) {
-    start = source.find('\n', start);
-    if (start != std::string_view::npos) ++start;
-  }
-  if (start == std::string_view::npos) return column;
-  std::string_view text = source.substr(start);
-  text = text.substr(0, text.find('\n'));
-  bool inQuotes = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') inQuotes = !inQuotes;
-    if (text[i] == '#' && !inQuotes) {
-      text = text.substr(0, i);
-      break;
-    }
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return std::max(column, utf16Length(text) + 1);
-}
-
-void checkSource(const std::string& shown, std::string_view source, CheckReport& report) {
-  for (const auto& d : parseDiagram(source).diagnostics) {
+void addFindings(const std::string& shown, const CheckedFile& checked, CheckReport& report) {
+  for (const LanguageDiagnostic& d : checked.diagnostics) {
     FileDiagnostic f;
     f.file = shown;
-    f.line = d.line;
-    f.column = d.column;
-    f.endLine = d.line;
-    f.endColumn = endColumnOf(source, d.line, d.column);
+    f.line = d.range.start.line;
+    f.column = d.range.start.column;
+    f.endLine = d.range.end.line;
+    f.endColumn = d.range.end.column;
     f.severity = d.severity;
-    f.code = parserCode(d);
+    f.code = toString(d.code);
     f.message = d.message;
     report.diagnostics.push_back(std::move(f));
   }
@@ -94,6 +55,7 @@ void checkSource(const std::string& shown, std::string_view source, CheckReport&
 
 int run_check_cli(const std::vector<std::string>& args) {
   bool strict = false;
+  CheckSettings settings;
   DiagnosticFormat format = DiagnosticFormat::Text;
   std::vector<std::string> paths;
   bool optionsDone = false;
@@ -104,6 +66,14 @@ int run_check_cli(const std::vector<std::string>& args) {
       return 0;
     } else if (!optionsDone && arg == "--strict") {
       strict = true;
+    } else if (!optionsDone && arg == "--unrelated") {
+      settings.options.unrelatedElements = true;
+    } else if (!optionsDone && arg == "--workspace") {
+      if (++i == args.size()) {
+        std::cerr << "orvo check: --workspace needs a folder\n" << kCheckUsage;
+        return 2;
+      }
+      settings.workspace = args[i];
     } else if (!optionsDone && (arg == "--format" || arg.starts_with("--format="))) {
       std::optional<std::string> word;
       if (arg != "--format")
@@ -140,7 +110,7 @@ int run_check_cli(const std::vector<std::string>& args) {
       report.unchecked.push_back(UncheckedFile{input.shown, reason});
       continue;
     }
-    checkSource(input.shown, *source, report);
+    addFindings(input.shown, checkSource(input.path, *source, settings), report);
   }
   writeCheckReport(std::cout, format, report);
   std::cout.flush();
