@@ -3,7 +3,9 @@
 #include <map>
 #include <string>
 
+#include "lsp/file_uri.h"
 #include "support/json.h"
+#include "support/path_text.h"
 
 namespace orvo {
 
@@ -153,31 +155,8 @@ std::optional<DiagnosticFormat> diagnosticFormatFromWord(std::string_view word) 
 }
 
 std::string sarifUri(std::string_view file) {
-  std::string path(file);
-#ifdef _WIN32
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  const bool absolute = path.size() > 1 && path[1] == ':';
-  if (absolute) path.insert(0, "/");
-#else
-  const bool absolute = !path.empty() && path[0] == '/';
-#endif
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = absolute ? "file://" : "";
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                            c == '~' || c == '/' || (c == ':' && absolute);
-    if (unreserved) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  const std::string path = forward_slashes(std::string(file));
+  return is_absolute_path(file) ? uriFromPath(path) : percent_encoded_path(path);
 }
 
 void writeCheckReport(std::ostream& out, DiagnosticFormat format, const CheckReport& report) {

@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <set>
 #include <thread>
-#include <unordered_set>
 
 #include "fs/folder_scan.h"
 #include "fs/fs_error.h"
+#include "orvo/analysis.h"
 #include "orvo/layout.h"
-#include "orvo/parser.h"
 #include "orvo/render.h"
 #include "site/site_html.h"
 #include "support/files.h"
@@ -49,7 +48,7 @@ void collect(const TreeEntry& folder, std::vector<const TreeEntry*>& files,
   }
 }
 
-DiagramPage buildPage(const TreeEntry& file, const std::unordered_set<std::string>& diagrams) {
+DiagramPage buildPage(const TreeEntry& file, const ListedFiles& diagrams) {
   DiagramPage page;
   page.path = file.relative_path;
   std::string source;
@@ -65,16 +64,19 @@ DiagramPage buildPage(const TreeEntry& file, const std::unordered_set<std::strin
                 "not valid UTF-8 text (bad byte at offset " + std::to_string(bad) + ")"});
     return page;
   }
-  const DiagramModel model = parseDiagram(source);
+  // The parser's diagnostics and the language checks', drilldown targets among them.
+  const DocumentAnalysis doc(std::move(source));
+  DocumentContext context;
+  context.path = page.path;
+  context.files = &diagrams;
+  for (const auto& d : doc.diagnostics(context))
+    page.problems.push_back(Problem{d.range.start.line, d.severity, d.message});
+  const DiagramModel& model = doc.model();
   page.title = model.title;
-  for (const auto& d : model.diagnostics)
-    page.problems.push_back(Problem{d.line, d.severity, d.message});
   for (const auto& e : model.elements) page.elementNames.push_back(e.name);
   try {
-    const std::string svg = renderDiagramSvg(model, layoutDiagram(model));
-    page.svg = site::linkDrilldowns(
-        svg, page.path, [&](const std::string& path) { return diagrams.count(path) > 0; },
-        page.problems);
+    page.svg =
+        site::linkDrilldowns(renderDiagramSvg(model, layoutDiagram(model)), page.path, diagrams);
   } catch (const std::exception& e) {
     page.problems.push_back(
         Problem{0, Severity::Error, std::string("cannot be drawn: ") + e.what()});
@@ -139,8 +141,9 @@ SiteSummary buildSite(const std::string& folder, const std::string& output) {
   pruneEmpty(scan.tree);
   std::vector<const TreeEntry*> files, folders;
   collect(scan.tree, files, folders);
-  std::unordered_set<std::string> diagrams;
-  for (const auto* f : files) diagrams.insert(f->relative_path);
+  std::vector<std::string> paths;
+  for (const auto* f : files) paths.push_back(f->relative_path);
+  const ListedFiles diagrams(std::move(paths));
 
   const fs::path out(output);
   const std::set<std::string> before = previousFiles(out);
@@ -168,8 +171,7 @@ SiteSummary buildSite(const std::string& folder, const std::string& output) {
     if (!p.problems.empty()) ++summary.pagesWithProblems;
     for (const auto& problem : p.problems)
       summary.problems.push_back(p.path + ":" + std::to_string(problem.line) + ": " +
-                                 (problem.severity == Severity::Error ? "error" : "warning") +
-                                 ": " + problem.message);
+                                 std::string(toString(problem.severity)) + ": " + problem.message);
   }
 
   std::vector<std::string> written;

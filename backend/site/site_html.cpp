@@ -4,6 +4,7 @@
 
 #include "orvo/render.h"
 #include "support/json.h"
+#include "support/path_text.h"
 
 namespace orvo::site {
 
@@ -74,12 +75,6 @@ std::size_t groupEnd(std::string_view svg, std::size_t open) {
     }
   }
   return std::string_view::npos;
-}
-
-const char* severityWord(Severity s) {
-  if (s == Severity::Error) return "error";
-  if (s == Severity::Warning) return "warning";
-  return "info";
 }
 
 // The head of every page and the header bar with the breadcrumb and the search box.
@@ -162,52 +157,10 @@ void appendTree(std::string& out, const TreeEntry& folder, std::string_view base
 
 std::string pageOf(std::string_view diagramPath) { return std::string(diagramPath) + ".html"; }
 
-std::optional<std::string> resolveTarget(std::string_view fromPath, std::string_view target) {
-  std::vector<std::string> segments;
-  const std::size_t slash = fromPath.rfind('/');
-  std::string joined = slash == std::string_view::npos
-                           ? std::string(target)
-                           : std::string(fromPath.substr(0, slash + 1)) + std::string(target);
-  for (char& c : joined)
-    if (c == '\\') c = '/';
-  std::size_t start = 0;
-  while (start <= joined.size()) {
-    std::size_t end = joined.find('/', start);
-    if (end == std::string::npos) end = joined.size();
-    const std::string seg = joined.substr(start, end - start);
-    if (seg == "..") {
-      if (segments.empty()) return std::nullopt;
-      segments.pop_back();
-    } else if (!seg.empty() && seg != ".") {
-      segments.push_back(seg);
-    }
-    start = end + 1;
-  }
-  std::string out;
-  for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
-  return out;
-}
-
-std::string urlOf(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~' || c == '/') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string urlOf(std::string_view path) { return percent_encoded_path(path); }
 
 std::string linkDrilldowns(std::string_view svg, std::string_view fromPath,
-                           const std::function<bool(const std::string&)>& isDiagram,
-                           std::vector<Problem>& problems) {
+                           const FileLookup& files) {
   std::string out;
   out.reserve(svg.size() + 256);
   std::size_t copied = 0;
@@ -220,15 +173,8 @@ std::string linkDrilldowns(std::string_view svg, std::string_view fromPath,
     const std::string_view drill = attribute(tag, "data-drill");
     if (drill.empty()) continue;
     const std::string target = unescapeXml(drill);
-    const std::string id = unescapeXml(attribute(tag, "data-id"));
-    const auto resolved = resolveTarget(fromPath, target);
-    if (!resolved || !isDiagram(*resolved)) {
-      problems.push_back(Problem{0, Severity::Warning,
-                                 "drilldown of \"" + id + "\" leads to " + target +
-                                     (resolved ? ", which is not a diagram of this workspace"
-                                               : ", outside this workspace")});
-      continue;
-    }
+    const auto resolved = resolveDrilldown(fromPath, target);
+    if (!resolved || !files.hasDiagram(*resolved)) continue;
     const std::size_t end = groupEnd(svg, at);
     if (end == std::string_view::npos) continue;
     const std::string href = rootOf(fromPath) + urlOf(pageOf(*resolved));
@@ -254,8 +200,8 @@ std::string diagramPageHtml(const DiagramPage& page, const SiteContext& site) {
   if (!page.problems.empty()) {
     out += "<section class=\"problems\" aria-label=\"Problems\">\n<ul>\n";
     for (const auto& p : page.problems) {
-      out += "<li class=\"" + std::string(severityWord(p.severity)) + "\"><span class=\"sev\">" +
-             severityWord(p.severity) + "</span> ";
+      out += "<li class=\"" + std::string(toString(p.severity)) + "\"><span class=\"sev\">" +
+             std::string(toString(p.severity)) + "</span> ";
       if (p.line > 0) out += "<span class=\"line\">line " + std::to_string(p.line) + "</span> ";
       out += esc(p.message) + "</li>\n";
     }

@@ -3,7 +3,6 @@
 // beyond XML's), so any XML tool can read them.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "fs/folder_scan.h"
+#include "orvo/analysis.h"
 #include "orvo/model.h"
 
 namespace orvo::site {
@@ -33,19 +33,14 @@ struct DiagramPage {
 // The page of a diagram beside the site's copy of its folder: "billing/api.c4.html".
 std::string pageOf(std::string_view diagramPath);
 
-// A drilldown target resolved against the folder of the diagram that names it ("." and ".."
-// folded); nullopt when it climbs out of the workspace.
-std::optional<std::string> resolveTarget(std::string_view fromPath, std::string_view target);
-
 // A path as a relative URL: each segment percent-encoded, "/" kept.
 std::string urlOf(std::string_view path);
 
 // Wraps each drillable element of `svg` (drawn for the diagram at `fromPath`) in a link to
-// its target's page when `isDiagram` knows the target; a target that is not a diagram of the
-// workspace stays unlinked and becomes a problem.
+// its target's page when the target is one of `files`; other targets stay unlinked (the
+// language checks report them).
 std::string linkDrilldowns(std::string_view svg, std::string_view fromPath,
-                           const std::function<bool(const std::string&)>& isDiagram,
-                           std::vector<Problem>& problems);
+                           const FileLookup& files);
 
 struct SiteContext {
   std::string name;  // the workspace folder's name, the root of every breadcrumb

@@ -119,10 +119,10 @@ TEST_F(CheckCli, JsonLinesAndGithubAnnotations) {
   ASSERT_EQ(rows.size(), 4u) << json.out;
   EXPECT_EQ(rows[0], nlohmann::json::parse(R"({"file":")" + odd +
                                            R"(","line":1,"column":3,)"
-                                           R"("endLine":1,"endColumn":8,"severity":"warning",)"
+                                           R"("endLine":1,"endColumn":16,"severity":"warning",)"
                                            R"("code":"unrecognized-line",)"
                                            R"("message":"unrecognized line: bogus"})"));
-  // é is one UTF-16 unit, the emoji two.
+  // The range runs to the end of the line, comment included; é is one UTF-16 unit, the emoji two.
   EXPECT_EQ(rows[1]["endColumn"], 6);
   EXPECT_EQ(rows[3]["severity"], "error");
   EXPECT_EQ(rows[3]["code"], "unknown-direction");
@@ -134,7 +134,7 @@ TEST_F(CheckCli, JsonLinesAndGithubAnnotations) {
     escaped.replace(i, 1, escaped[i] == ',' ? "%2C" : "%3A");
   EXPECT_EQ(gh.out.substr(0, gh.out.find('\n')),
             "::warning file=" + escaped +
-                ",line=1,col=3,endLine=1,endColumn=8,title=orvo unrecognized-line::"
+                ",line=1,col=3,endLine=1,endColumn=16,title=orvo unrecognized-line::"
                 "unrecognized line: bogus");
   EXPECT_NE(gh.out.find(",line=2,col=1,endLine=2,endColumn=13,title=orvo unknown-direction::"
                         "unknown direction \"up\"; expected one of LR, TB, RL, BT\n"),

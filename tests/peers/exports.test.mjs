@@ -77,10 +77,14 @@ test("plantuml draws every export without a syntax error", () => {
   for (const [rel, model] of Object.entries(models)) {
     const svgPath = path.join(out, path.basename(rel) + ".svg");
     const svg = fs.readFileSync(svgPath, "utf8");
+    // PlantUML wraps long names over several text lines: compare without white space.
+    const drawn = [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)]
+      .map((m) => m[1])
+      .join("")
+      .replace(/\s+/g, "");
     for (const e of model.elements) {
-      if (!e.name) continue;
       const shown = e.name.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-      assert.ok(svg.includes(shown), `${rel}: ${e.name} is drawn`);
+      assert.ok(drawn.includes(shown.replace(/\s+/g, "")), `${rel}: ${e.name} is drawn`);
     }
     const dashed = model.relationships.some((r) => r.style === "dashed");
     // Boundaries are dashed rectangles; a dashed line is a dashed path.

@@ -84,13 +84,13 @@ test("drilldown links lead to the pages of their targets", () => {
   assert.deepEqual(links("api.c4.html"), [["orders", "order-service.c4.html"]]);
   assert.deepEqual(links("index.c4.html"), [["shop", "online-shop.c4.html"]]);
   assert.deepEqual(links("teams/billing/invoices & tax.c4.html"), [["inv", "../../api.c4.html"]]);
-  // A target that is no diagram stays unlinked and is said on the page.
+  // A target that is no diagram stays unlinked, and the page says so with the line.
   const broken = parseXhtml(path.join(out, "teams/broken.c4.html"));
   assert.equal(broken.querySelectorAll("a.drill").length, 0);
   const problems = [...broken.querySelectorAll(".problems li")].map((li) => li.textContent);
   assert.deepEqual(problems, [
     'error line 3 unknown direction "sideways"; expected one of LR, TB, RL, BT',
-    'warning drilldown of "a" leads to nowhere.c4, which is not a diagram of this workspace',
+    'warning line 4 drilldown target "nowhere.c4" does not exist',
   ]);
   assert.ok(broken.querySelector(".viewport svg"), "the diagram is still drawn");
 });
