@@ -17,7 +17,11 @@ try {
     20000,
     "the diagram",
   );
-  await sleep(1500);
+  // The whole screen, so the diagram beside the code is large enough to read.
+  await app.driver.manage().window().setRect({ x: 0, y: 0, width: 1600, height: 1000 });
+  await sleep(1000);
+  await app.driver.findElement(By.css('[aria-label="Fit to pane"]')).click();
+  await sleep(1000);
   const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
     .toString()
     .trim()
@@ -25,7 +29,7 @@ try {
     .pop();
   const shot = async (name) => {
     // No tooltip in the picture: the pointer rests at the window's lower right.
-    execFileSync("xdotool", ["mousemove", "--window", id, "1270", "790"]);
+    execFileSync("xdotool", ["mousemove", "--window", id, "1590", "990"]);
     await sleep(500);
     execFileSync("import", ["-window", id, path.join("docs/images", `${name}.png`)]);
   };
