@@ -31,9 +31,7 @@ int run_lsp_cli(const std::vector<std::string>& args) {
     }
   }
   MessageReader reader(stdin);
-  LanguageServer server([](const Json& message) {
-    writeMessage(stdout, message.dump(-1, ' ', false, Json::error_handler_t::replace));
-  });
+  LanguageServer server([](const std::string& message) { writeMessage(stdout, message); });
   while (!server.exited()) {
     std::optional<std::string> body;
     try {

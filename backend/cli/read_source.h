@@ -2,7 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
+
+#include "orvo/model.h"
 
 namespace orvo {
 
@@ -13,5 +16,9 @@ std::optional<std::string> readSourceText(const std::string& path, std::string& 
 // readSourceText that prints a failure to stderr, prefixed with the tool name
 // ("orvo render: cannot read …").
 std::optional<std::string> readSource(const char* tool, const std::string& path);
+
+// Writes one diagnostic of the input `path` as "FILE:LINE:COLUMN: SEVERITY: MESSAGE\n"
+// ("<stdin>" for "-").
+void printDiagnostic(std::ostream& out, const std::string& path, const Diagnostic& d);
 
 }  // namespace orvo

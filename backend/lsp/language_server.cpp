@@ -25,6 +25,24 @@ struct RequestError : std::runtime_error {
   int code;
 };
 
+std::string text(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The hot answers (diagnostics on every keystroke, completion) are written as text directly:
+// building them as Json values cost more than the analysis itself.
+void appendRange(std::string& out, const TextRange& r) {
+  out += "{\"start\":{\"line\":";
+  out += std::to_string(r.start.line - 1);
+  out += ",\"character\":";
+  out += std::to_string(r.start.column - 1);
+  out += "},\"end\":{\"line\":";
+  out += std::to_string(r.end.line - 1);
+  out += ",\"character\":";
+  out += std::to_string(r.end.column - 1);
+  out += "}}";
+}
+
 Json positionJson(TextPosition p) { return {{"line", p.line - 1}, {"character", p.column - 1}}; }
 
 Json rangeJson(const TextRange& r) {
@@ -143,9 +161,9 @@ std::string folderOf(const std::string& path) {
 LanguageServer::LanguageServer(Send send) : send_(std::move(send)) {}
 
 void LanguageServer::handleUnreadable(const std::string& reason) {
-  send_({{"jsonrpc", "2.0"},
-         {"id", nullptr},
-         {"error", {{"code", kParseError}, {"message", "unreadable message: " + reason}}}});
+  send_(text({{"jsonrpc", "2.0"},
+              {"id", nullptr},
+              {"error", {{"code", kParseError}, {"message", "unreadable message: " + reason}}}}));
 }
 
 void LanguageServer::handle(const Json& message) {
@@ -161,24 +179,28 @@ void LanguageServer::handle(const Json& message) {
     }
     return;
   }
-  Json reply = {{"jsonrpc", "2.0"}, {"id", message["id"]}};
+  std::string reply = "{\"jsonrpc\":\"2.0\",\"id\":" + text(message["id"]);
+  const auto fail = [&](int code, const char* why) {
+    reply += ",\"error\":" + text({{"code", code}, {"message", why}}) + "}";
+  };
   try {
     if (!initialized_ && method != "initialize")
       throw RequestError(kServerNotInitialized, "the server is not initialized");
     if (shutdown_) throw RequestError(kInvalidRequest, "the server is shutting down");
-    reply["result"] = dispatch(method, params);
+    const std::string result = dispatch(method, params);
+    reply += ",\"result\":" + result + "}";
   } catch (const RequestError& e) {
-    reply["error"] = {{"code", e.code}, {"message", e.what()}};
+    fail(e.code, e.what());
   } catch (const Json::exception& e) {
-    reply["error"] = {{"code", kInvalidParams}, {"message", e.what()}};
+    fail(kInvalidParams, e.what());
   } catch (const std::exception& e) {
-    reply["error"] = {{"code", kInternalError}, {"message", e.what()}};
+    fail(kInternalError, e.what());
   }
   send_(reply);
 }
 
-Json LanguageServer::dispatch(const std::string& method, const Json& params) {
-  using Handler = Json (LanguageServer::*)(const Json&);
+std::string LanguageServer::dispatch(const std::string& method, const Json& params) {
+  using Handler = std::string (LanguageServer::*)(const Json&);
   static const std::map<std::string, Handler> kRequests = {
       {"initialize", &LanguageServer::initialize},
       {"textDocument/completion", &LanguageServer::completion},
@@ -193,7 +215,7 @@ Json LanguageServer::dispatch(const std::string& method, const Json& params) {
   };
   if (method == "shutdown") {
     shutdown_ = true;
-    return nullptr;
+    return "null";
   }
   const auto found = kRequests.find(method);
   if (found == kRequests.end()) throw RequestError(kMethodNotFound, "method not found: " + method);
@@ -226,19 +248,20 @@ void LanguageServer::notify(const std::string& method, const Json& params) {
   } else if (method == "initialized") {
     // Clients that can watch files for us report the diagram files' changes.
     if (!watchFiles_) return;
-    send_({{"jsonrpc", "2.0"},
-           {"id", "orvo-watch-diagrams"},
-           {"method", "client/registerCapability"},
-           {"params",
-            {{"registrations",
-              Json::array({{{"id", "diagram-files"},
-                            {"method", "workspace/didChangeWatchedFiles"},
-                            {"registerOptions",
-                             {{"watchers", Json::array({{{"globPattern", "**/*.c4"}}})}}}}})}}}});
+    send_(text(
+        {{"jsonrpc", "2.0"},
+         {"id", "orvo-watch-diagrams"},
+         {"method", "client/registerCapability"},
+         {"params",
+          {{"registrations",
+            Json::array({{{"id", "diagram-files"},
+                          {"method", "workspace/didChangeWatchedFiles"},
+                          {"registerOptions",
+                           {{"watchers", Json::array({{{"globPattern", "**/*.c4"}}})}}}}})}}}}));
   }
 }
 
-Json LanguageServer::initialize(const Json& params) {
+std::string LanguageServer::initialize(const Json& params) {
   initialized_ = true;
   const auto addRoot = [&](const Json& uri) {
     if (!uri.is_string()) return;
@@ -257,20 +280,20 @@ Json LanguageServer::initialize(const Json& params) {
       capabilities.value("/textDocument/rename/prepareSupport"_json_pointer, false);
   Json rename = true;
   if (prepare) rename = {{"prepareProvider", true}};
-  return {{"capabilities",
-           {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", true}}},
-            {"completionProvider", {{"triggerCharacters", {">", " ", "/"}}}},
-            {"hoverProvider", true},
-            {"definitionProvider", true},
-            {"referencesProvider", true},
-            {"renameProvider", rename},
-            {"documentSymbolProvider", true},
-            {"documentLinkProvider", {{"resolveProvider", false}}},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-            {"workspace",
-             {{"workspaceFolders", {{"supported", true}, {"changeNotifications", true}}}}}}},
-          {"serverInfo", {{"name", "orvo"}, {"version", ORVO_VERSION}}}};
+  return text({{"capabilities",
+                {{"positionEncoding", "utf-16"},
+                 {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", true}}},
+                 {"completionProvider", {{"triggerCharacters", {">", " ", "/"}}}},
+                 {"hoverProvider", true},
+                 {"definitionProvider", true},
+                 {"referencesProvider", true},
+                 {"renameProvider", rename},
+                 {"documentSymbolProvider", true},
+                 {"documentLinkProvider", {{"resolveProvider", false}}},
+                 {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+                 {"workspace",
+                  {{"workspaceFolders", {{"supported", true}, {"changeNotifications", true}}}}}}},
+               {"serverInfo", {{"name", "orvo"}, {"version", ORVO_VERSION}}}});
 }
 
 void LanguageServer::didOpen(const Json& params) {
@@ -289,16 +312,21 @@ void LanguageServer::didChange(const Json& params) {
   if (found == documents_.end()) return;
   Document& doc = found->second;
   std::string text = doc.analysis->text();
+  // Ranged changes are placed by the analysis of the text they apply to: the document's for
+  // the first, a fresh one for each later change of the same notification.
+  std::unique_ptr<DocumentAnalysis> changed;
+  const DocumentAnalysis* current = doc.analysis.get();
   for (const Json& change : params.at("contentChanges")) {
     if (!change.contains("range")) {
       text = change.at("text").get<std::string>();
-      continue;
+    } else {
+      if (!current) current = (changed = std::make_unique<DocumentAnalysis>(text)).get();
+      const TextRange r = rangeFrom(change["range"]);
+      const std::uint32_t from = current->offsetOf(r.start);
+      const std::uint32_t to = std::max(from, current->offsetOf(r.end));
+      text.replace(from, to - from, change.at("text").get<std::string>());
     }
-    // A ranged change (clients may send them although the server asks for whole texts).
-    const DocumentAnalysis current(text);
-    const TextRange r = rangeFrom(change["range"]);
-    const std::uint32_t from = current.offsetOf(r.start), to = current.offsetOf(r.end);
-    text.replace(from, to - from, change.at("text").get<std::string>());
+    current = nullptr;
   }
   doc.version = params.at("textDocument").value("version", doc.version);
   doc.analysis = std::make_unique<DocumentAnalysis>(std::move(text));
@@ -308,9 +336,9 @@ void LanguageServer::didChange(const Json& params) {
 void LanguageServer::didClose(const Json& params) {
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
   documents_.erase(uri);
-  send_({{"jsonrpc", "2.0"},
-         {"method", "textDocument/publishDiagnostics"},
-         {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
+  send_(text({{"jsonrpc", "2.0"},
+              {"method", "textDocument/publishDiagnostics"},
+              {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}}));
 }
 
 // A file appeared, went or was saved: the file lists are read again and every open document's
@@ -355,69 +383,90 @@ Json LanguageServer::locationOf(const std::string& workspacePath, const Placemen
 void LanguageServer::publish(const std::string& uri) {
   const Document& doc = documents_.at(uri);
   const Placement where = place(doc);
-  Json diagnostics = Json::array();
+  std::string out =
+      "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":";
+  append_json_string(out, uri);
+  out += ",\"version\":" + std::to_string(doc.version) + ",\"diagnostics\":[";
+  bool first = true;
   for (const LanguageDiagnostic& d : doc.analysis->diagnostics(where.context)) {
-    Json item = {{"range", rangeJson(d.range)},
-                 {"severity", severityNumber(d.severity)},
-                 {"code", std::string(toString(d.code))},
-                 {"source", "orvo"},
-                 {"message", d.message}};
-    if (d.related)
-      item["relatedInformation"] =
-          Json::array({{{"location", {{"uri", uri}, {"range", rangeJson(*d.related)}}},
-                        {"message", "first defined here"}}});
-    if (!d.suggestion.empty()) item["data"] = {{"suggestion", d.suggestion}};
-    diagnostics.push_back(std::move(item));
+    out += first ? "{\"range\":" : ",{\"range\":";
+    first = false;
+    appendRange(out, d.range);
+    out += ",\"severity\":" + std::to_string(severityNumber(d.severity)) + ",\"code\":";
+    append_json_string(out, toString(d.code));
+    out += ",\"source\":\"orvo\",\"message\":";
+    append_json_string(out, d.message);
+    if (d.related) {
+      out += ",\"relatedInformation\":[{\"location\":{\"uri\":";
+      append_json_string(out, uri);
+      out += ",\"range\":";
+      appendRange(out, *d.related);
+      out += "},\"message\":\"first defined here\"}]";
+    }
+    if (!d.suggestion.empty()) {
+      out += ",\"data\":{\"suggestion\":";
+      append_json_string(out, d.suggestion);
+      out += "}";
+    }
+    out += "}";
   }
-  send_({{"jsonrpc", "2.0"},
-         {"method", "textDocument/publishDiagnostics"},
-         {"params",
-          {{"uri", uri}, {"version", doc.version}, {"diagnostics", std::move(diagnostics)}}}});
+  out += "]}}";
+  send_(out);
 }
 
-Json LanguageServer::completion(const Json& params) {
+std::string LanguageServer::completion(const Json& params) {
   const Document& doc = document(params);
   const Placement where = place(doc);
   const Completion found = doc.analysis->complete(positionFrom(params), where.context);
-  Json items = Json::array();
+  std::string range;
+  appendRange(range, found.range);
+  std::string out = found.incomplete ? "{\"isIncomplete\":true,\"items\":["
+                                     : "{\"isIncomplete\":false,\"items\":[";
+  out.reserve(found.items.size() * (160 + range.size()));
   int order = 0;
   for (const CompletionItem& item : found.items) {
     std::string detail = item.detail;
     if (item.elementType) {
-      const std::string type(toString(*item.elementType));
-      detail = item.detail.empty() ? type : item.detail + " (" + type + ")";
+      const std::string_view type = toString(*item.elementType);
+      detail =
+          item.detail.empty() ? std::string(type) : detail.append(" (").append(type).append(")");
     }
     char sortText[16];
-    std::snprintf(sortText, sizeof sortText, "%05d", order++);
-    items.push_back({{"label", item.label},
-                     {"kind", completionKindNumber(item.kind)},
-                     {"detail", detail},
-                     {"sortText", sortText},
-                     {"textEdit", {{"range", rangeJson(found.range)}, {"newText", item.label}}}});
+    std::snprintf(sortText, sizeof sortText, "%05d", order);
+    out += order++ == 0 ? "{\"label\":" : ",{\"label\":";
+    append_json_string(out, item.label);
+    out += ",\"kind\":" + std::to_string(completionKindNumber(item.kind)) + ",\"detail\":";
+    append_json_string(out, detail);
+    out.append(",\"sortText\":\"").append(sortText).append("\",\"textEdit\":{\"range\":");
+    out += range;
+    out += ",\"newText\":";
+    append_json_string(out, item.label);
+    out += "}}";
   }
-  return {{"isIncomplete", found.incomplete}, {"items", std::move(items)}};
+  out += "]}";
+  return out;
 }
 
-Json LanguageServer::definition(const Json& params) {
+std::string LanguageServer::definition(const Json& params) {
   const Document& doc = document(params);
   const Placement where = place(doc);
   const auto found = doc.analysis->definition(positionFrom(params), where.context);
-  if (!found) return nullptr;
+  if (!found) return "null";
   if (found->kind == Definition::Kind::File) {
-    if (!where.files) return nullptr;
-    return locationOf(found->path, where);
+    if (!where.files) return "null";
+    return text(locationOf(found->path, where));
   }
-  return {{"uri", params.at("textDocument").at("uri")}, {"range", rangeJson(found->range)}};
+  return text({{"uri", params.at("textDocument").at("uri")}, {"range", rangeJson(found->range)}});
 }
 
-Json LanguageServer::hover(const Json& params) {
+std::string LanguageServer::hover(const Json& params) {
   const auto found = document(params).analysis->hover(positionFrom(params));
-  if (!found) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", hoverMarkdown(*found)}}},
-          {"range", rangeJson(found->range)}};
+  if (!found) return "null";
+  return text({{"contents", {{"kind", "markdown"}, {"value", hoverMarkdown(*found)}}},
+               {"range", rangeJson(found->range)}});
 }
 
-Json LanguageServer::references(const Json& params) {
+std::string LanguageServer::references(const Json& params) {
   const Document& doc = document(params);
   const TextPosition at = positionFrom(params);
   const bool withDeclaration = params.value("/context/includeDeclaration"_json_pointer, true);
@@ -432,37 +481,37 @@ Json LanguageServer::references(const Json& params) {
   for (const TextRange& r : doc.analysis->references(at))
     if (std::find(definitions.begin(), definitions.end(), r) == definitions.end())
       out.push_back({{"uri", params.at("textDocument").at("uri")}, {"range", rangeJson(r)}});
-  return out;
+  return text(out);
 }
 
-Json LanguageServer::prepareRename(const Json& params) {
+std::string LanguageServer::prepareRename(const Json& params) {
   const auto id = document(params).analysis->idAt(positionFrom(params));
-  if (!id) return nullptr;
-  return {{"range", rangeJson(id->second)}, {"placeholder", id->first}};
+  if (!id) return "null";
+  return text({{"range", rangeJson(id->second)}, {"placeholder", id->first}});
 }
 
-Json LanguageServer::rename(const Json& params) {
+std::string LanguageServer::rename(const Json& params) {
   const RenameResult result = document(params).analysis->rename(
       positionFrom(params), params.at("newName").get<std::string>());
   if (!result.error.empty()) throw RequestError(kRequestFailed, result.error);
   Json edits = Json::array();
   for (const TextEdit& e : result.edits)
     edits.push_back({{"range", rangeJson(e.range)}, {"newText", e.newText}});
-  return {
-      {"changes", {{params.at("textDocument").at("uri").get<std::string>(), std::move(edits)}}}};
+  return text(
+      {{"changes", {{params.at("textDocument").at("uri").get<std::string>(), std::move(edits)}}}});
 }
 
-Json LanguageServer::documentSymbol(const Json& params) {
+std::string LanguageServer::documentSymbol(const Json& params) {
   Json out = Json::array();
   for (const DocumentSymbol& s : document(params).analysis->symbols()) out.push_back(symbolJson(s));
-  return out;
+  return text(out);
 }
 
-Json LanguageServer::documentLink(const Json& params) {
+std::string LanguageServer::documentLink(const Json& params) {
   const Document& doc = document(params);
   const Placement where = place(doc);
   Json out = Json::array();
-  if (!where.files) return out;
+  if (!where.files) return "[]";
   for (const DocumentLink& link : doc.analysis->links(where.context)) {
     if (link.path.empty()) continue;
     Json item = locationOf(link.path, where);
@@ -470,11 +519,11 @@ Json LanguageServer::documentLink(const Json& params) {
                    {"target", item["uri"]},
                    {"tooltip", "Open " + link.path}});
   }
-  return out;
+  return text(out);
 }
 
 // Quick fixes: each reported diagnostic with a suggestion offers to write it.
-Json LanguageServer::codeAction(const Json& params) {
+std::string LanguageServer::codeAction(const Json& params) {
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
   document(params);
   Json out = Json::array();
@@ -490,7 +539,7 @@ Json LanguageServer::codeAction(const Json& params) {
           {{"changes",
             {{uri, Json::array({{{"range", d.at("range")}, {"newText", suggestion}}})}}}}}});
   }
-  return out;
+  return text(out);
 }
 
 }  // namespace orvo

@@ -18,7 +18,8 @@ namespace orvo {
 
 class LanguageServer {
  public:
-  using Send = std::function<void(const Json&)>;
+  // Receives each outgoing message as JSON text.
+  using Send = std::function<void(const std::string&)>;
 
   explicit LanguageServer(Send send);
 
@@ -45,24 +46,25 @@ class LanguageServer {
     DocumentContext context;
   };
 
-  Json dispatch(const std::string& method, const Json& params);
+  // The result of a request as JSON text.
+  std::string dispatch(const std::string& method, const Json& params);
   void notify(const std::string& method, const Json& params);
 
-  Json initialize(const Json& params);
+  std::string initialize(const Json& params);
   void didOpen(const Json& params);
   void didChange(const Json& params);
   void didClose(const Json& params);
   void filesChanged();
 
-  Json completion(const Json& params);
-  Json definition(const Json& params);
-  Json hover(const Json& params);
-  Json references(const Json& params);
-  Json prepareRename(const Json& params);
-  Json rename(const Json& params);
-  Json documentSymbol(const Json& params);
-  Json documentLink(const Json& params);
-  Json codeAction(const Json& params);
+  std::string completion(const Json& params);
+  std::string definition(const Json& params);
+  std::string hover(const Json& params);
+  std::string references(const Json& params);
+  std::string prepareRename(const Json& params);
+  std::string rename(const Json& params);
+  std::string documentSymbol(const Json& params);
+  std::string documentLink(const Json& params);
+  std::string codeAction(const Json& params);
 
   const Document& document(const Json& params) const;
   Placement place(const Document& doc);

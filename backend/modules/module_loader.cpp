@@ -105,8 +105,8 @@ void run_window_shell(const AppPaths& paths, const CommandTable& commands,
   entry_point<RunShell>(module, "shell", "orvo_shell_run")(paths, commands, options);
 }
 
-std::string toPng(const std::string& svg, double wanted, std::string& error) {
-  return raster_module().png(svg, wanted, error);
+std::string toPng(const std::string& svg, double wanted, bool alpha, std::string& error) {
+  return raster_module().png(svg, wanted, alpha, error);
 }
 
 std::string toPdf(const std::string& svg, std::string& error) {

@@ -15,7 +15,7 @@ void run_window_shell(const AppPaths&, const CommandTable&, const ShellOptions&)
       "see orvo --help)");
 }
 
-std::string toPng(const std::string&, double, std::string& error) {
+std::string toPng(const std::string&, double, bool, std::string& error) {
   error = "PNG output is not available in this build";
   return {};
 }

@@ -4,6 +4,7 @@
 // this boundary, a failure becomes a status and an error text.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "orvo/analysis_json.h"
 #include "orvo/layout.h"
 #include "orvo/model_json.h"
+#include "orvo/palette.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
 
@@ -118,32 +120,74 @@ EMSCRIPTEN_KEEPALIVE int orvo_parse(std::size_t length) {
   return kParseFailed;
 }
 
-// Parses, lays out and draws the first `length` input bytes. Slot 0 receives the model
-// JSON, slot 1 the SVG document or the text of the failed step's error.
-EMSCRIPTEN_KEEPALIVE int orvo_render(std::size_t length) {
+}  // extern "C"
+
+namespace {
+
+// Parses, lays out and draws `source`. Slot 0 receives the model JSON (with what the
+// layout left out among its diagnostics), slot 1 the SVG document or the text of the
+// failed step's error.
+int render(std::string_view source, const orvo::SvgOptions& options) {
   clearResults();
   orvo::DiagramModel model;
   try {
-    model = orvo::parseDiagram(input(length));
-    g_results[0] = orvo::modelToJson(model);
+    model = orvo::parseDiagram(source);
   } catch (const std::exception& e) {
-    g_results[0].clear();
     setError(e.what());
     return kParseFailed;
   } catch (...) {
-    g_results[0].clear();
     setError("Unknown error");
     return kParseFailed;
   }
   try {
-    g_results[1] = orvo::renderDiagramSvg(model, orvo::layoutDiagram(model));
+    const orvo::DiagramLayout layout = orvo::layoutDiagram(model);
+    g_results[1] = orvo::renderDiagramSvg(model, layout, options);
+    model.diagnostics.insert(model.diagnostics.end(), layout.problems.begin(),
+                             layout.problems.end());
+    g_results[0] = orvo::modelToJson(model);
     return kOk;
   } catch (const std::exception& e) {
     setError(e.what());
   } catch (...) {
     setError("Unknown error");
   }
+  try {
+    g_results[0] = orvo::modelToJson(model);
+  } catch (...) {
+    g_results[0].clear();
+    return kParseFailed;
+  }
   return kStepFailed;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Parses, lays out and draws the first `length` input bytes for the window.
+EMSCRIPTEN_KEEPALIVE int orvo_render(std::size_t length) { return render(input(length), {}); }
+
+// The same drawing as a picture for a document: no drilldown marks, over the background
+// whose word ("theme", "white" or "transparent") follows the source in the input bytes.
+EMSCRIPTEN_KEEPALIVE int orvo_render_export(std::size_t length, std::size_t backgroundLength) {
+  const std::string_view all = input(length + backgroundLength);
+  const auto background =
+      orvo::palette::backgroundFromWord(all.substr(std::min(length, all.size())));
+  if (all.size() < length + backgroundLength || !background) {
+    clearResults();
+    setError("Unknown export background");
+    return kParseFailed;
+  }
+  orvo::SvgOptions options;
+  options.drillMarks = false;
+  try {
+    options.background.assign(orvo::palette::backgroundColour(*background));
+  } catch (...) {
+    clearResults();
+    setError("Out of memory");
+    return kParseFailed;
+  }
+  return render(all.substr(0, length), options);
 }
 
 // Sets the workspace's diagram files, workspace-relative and NUL-separated in the first

@@ -1,9 +1,9 @@
 // What the panels need from the window shell: the title bar's window buttons, the native
-// folder picker and save dialog, and the clipboard. The page uses the real shell; component
+// folder picker and save dialog, the clipboard, and showing a file in its folder. The page uses the real shell; component
 // tests provide their own through `provideWindowShell`.
 
 import { getContext, setContext } from 'svelte';
-import { appWindow, dialogs, type FileFilter } from './bridge';
+import { appWindow, dialogs, system, type FileFilter } from './bridge';
 
 export interface SaveDialogOptions {
   title: string;
@@ -24,6 +24,8 @@ export interface WindowShell {
   /** The native save dialog; resolves with the chosen path or null. */
   saveFile(options: SaveDialogOptions): Promise<string | null>;
   writeClipboard(text: string): Promise<void>;
+  /** Shows the file in the system's file manager, selected. */
+  revealPath(path: string): Promise<void>;
 }
 
 export const nativeWindowShell: WindowShell = {
@@ -35,6 +37,7 @@ export const nativeWindowShell: WindowShell = {
   pickFolder: () => dialogs.pickFolder(),
   saveFile: (options) => dialogs.saveFile(options),
   writeClipboard: (text) => navigator.clipboard.writeText(text),
+  revealPath: (path) => system.revealPath(path),
 };
 
 const shellKey = Symbol('orvo.window-shell');

@@ -13,6 +13,12 @@ export interface OrvoCoreModule {
    * slot 1 SVG; 1: slot 0 model JSON, slot 1 error text; 2: parsing failed, slot 1 error text.
    */
   _orvo_render(length: number): number;
+  /**
+   * The same as a picture for documents: no drilldown marks, over the background whose word
+   * ("theme", "white", "transparent") follows the source's `length` bytes in `backgroundLength`
+   * bytes.
+   */
+  _orvo_render_export(length: number, backgroundLength: number): number;
   _orvo_result(slot: number): number;
   _orvo_result_length(slot: number): number;
   /** Frees large buffers kept from the last call. */

@@ -2,6 +2,7 @@
 // after that every call is synchronous, so the view can re-render on each keystroke.
 import createOrvoCore, { type OrvoCoreModule } from '@orvo/core-wasm';
 import { emptyModel, modelFromJson, type DiagramModel, type DiagramModelJson } from '../dsl/model';
+import type { ExportBackground } from './export-flow';
 
 export type RenderResult =
   | { ok: true; svg: string; model: DiagramModel }
@@ -112,4 +113,23 @@ export function renderDiagram(source: string): RenderResult {
     // A trap inside the module (out of memory) surfaces here.
     return { ok: false, error: errorText(err), model: emptyModel() };
   }
+}
+
+/**
+ * The diagram as a picture for documents: without the window's drilldown marks, over the
+ * background asked for. Throws the failed step's error text.
+ */
+export function renderExportSvg(source: string, background: ExportBackground): string {
+  if (core === null) throw new Error(NOT_LOADED);
+  // The background's word follows the source in the input buffer.
+  const ptr = core._orvo_input(source.length * 3 + background.length);
+  if (ptr === 0) throw new Error('Out of memory');
+  const target = core.HEAPU8.subarray(ptr, ptr + source.length * 3 + background.length);
+  const length = encoder.encodeInto(source, target).written;
+  const extra = encoder.encodeInto(background, target.subarray(length)).written;
+  const status = core._orvo_render_export(length, extra);
+  const text = readResult(core, 1);
+  core._orvo_release();
+  if (status !== OK) throw new Error(text);
+  return text;
 }

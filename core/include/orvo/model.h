@@ -95,6 +95,7 @@ struct DiagramElement {
   std::string description;
   std::optional<std::string> parent;  // innermost open boundary at definition
   bool isBoundary = false;
+  int line = 0;  // 1-based line of the (last) definition; 0 when built in code
 };
 
 struct DiagramRelationship {
@@ -103,6 +104,7 @@ struct DiagramRelationship {
   std::string label;
   std::string technology;
   RelationshipStyle style = RelationshipStyle::Solid;
+  int line = 0;  // 1-based line of the statement; 0 when built in code
 };
 
 struct Diagnostic {

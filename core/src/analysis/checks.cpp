@@ -45,9 +45,10 @@ void unknownElements(CheckRun& run) {
   std::vector<std::string_view> ids;
   ids.reserve(run.doc.model().elements.size());
   for (const auto& e : run.doc.model().elements) ids.push_back(e.id);
+  const std::unordered_set<std::string_view> known(ids.begin(), ids.end());
   const auto check = [&](SourceSpan span) {
     const std::string_view id = run.textOf(span);
-    if (span.empty() || run.doc.model().elementIndex.count(std::string(id))) return;
+    if (span.empty() || known.count(id)) return;
     const std::string suggestion(nearestWord(id, ids).value_or(""));
     run.warn(span, DiagnosticCode::UnknownElement,
              withSuggestion(concat("unknown element ", quoted(id)), suggestion), suggestion);

@@ -305,6 +305,7 @@ class Parser {
     r.label.assign(f.field[0]);
     if (f.count > 1) r.technology.assign(f.field[1]);
     r.style = hasAsyncWord(rest) ? RelationshipStyle::Dashed : RelationshipStyle::Solid;
+    r.line = line_;
     return true;
   }
 
@@ -345,6 +346,7 @@ class Parser {
     if (f.count > 2) element.description.assign(f.field[2]);
     if (!stack_.empty()) element.parent = stack_.back();
     element.isBoundary = *elementType == ElementType::Boundary;
+    element.line = line_;
 
     const auto [it, added] = m_.elementIndex.try_emplace(element.id, m_.elements.size());
     if (added) {
