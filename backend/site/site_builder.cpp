@@ -75,8 +75,11 @@ DiagramPage buildPage(const TreeEntry& file, const ListedFiles& diagrams) {
   page.title = model.title;
   for (const auto& e : model.elements) page.elementNames.push_back(e.name);
   try {
-    page.svg =
-        site::linkDrilldowns(renderDiagramSvg(model, layoutDiagram(model)), page.path, diagrams);
+    const DiagramLayout layout = layoutDiagram(model);
+    // What the drawing leaves out (a relationship it cannot draw) is said with its line.
+    for (const auto& d : layout.problems)
+      page.problems.push_back(Problem{d.line, d.severity, d.message});
+    page.svg = site::linkDrilldowns(renderDiagramSvg(model, layout), page.path, diagrams);
   } catch (const std::exception& e) {
     page.problems.push_back(
         Problem{0, Severity::Error, std::string("cannot be drawn: ") + e.what()});
