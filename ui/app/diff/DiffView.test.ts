@@ -10,7 +10,12 @@ beforeAll(async () => {
 });
 afterEach(cleanup);
 
-const diff = (over: { unified?: string; head_source?: string; working_source?: string }) => ({
+const diff = (over: {
+  unified?: string;
+  head_source?: string;
+  working_source?: string;
+  too_large?: boolean;
+}) => ({
   unified: '',
   head_source: '',
   working_source: '',
@@ -58,6 +63,15 @@ test('a deleted file says so on the right; an unchanged file reads "No differenc
   expect(screen.getByText('No differences.')).toBeTruthy();
   expect(column('HEAD').querySelector('svg')).not.toBeNull();
   expect(column('Working tree').querySelector('svg')).not.toBeNull();
+});
+
+test('a file too large to diff says so instead of "No differences." or "(deleted)"', async () => {
+  await show(diff({ too_large: true }));
+  const text = column('Unified diff');
+  expect(within(text).getByText('File too large to diff (over 8 MB).')).toBeTruthy();
+  expect(screen.queryByText('No differences.')).toBeNull();
+  expect(screen.queryByText('(no version)')).toBeNull();
+  expect(screen.queryByText('(deleted)')).toBeNull();
 });
 
 test('the two diagrams do not share their ids', async () => {
