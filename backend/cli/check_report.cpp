@@ -1,7 +1,6 @@
 #include "cli/check_report.h"
 
 #include <filesystem>
-#include <ostream>
 
 #include "lsp/workspace_files.h"
 
@@ -33,20 +32,6 @@ CheckedFile checkSource(const std::string& path, const std::string& source,
   context.path = files.relativePath(path);
   context.files = &files;
   return {path, doc.diagnostics(context, settings.options)};
-}
-
-void printCheckText(std::ostream& out, const std::vector<CheckedFile>& files) {
-  for (const CheckedFile& file : files)
-    for (const LanguageDiagnostic& d : file.diagnostics)
-      out << file.shown << ":" << d.range.start.line << ":" << d.range.start.column << ": "
-          << toString(d.severity) << ": " << d.message << "\n";
-}
-
-bool checkFails(const std::vector<CheckedFile>& files, bool strict) {
-  for (const CheckedFile& file : files)
-    for (const LanguageDiagnostic& d : file.diagnostics)
-      if (d.severity == Severity::Error || (strict && d.severity == Severity::Warning)) return true;
-  return false;
 }
 
 }  // namespace orvo

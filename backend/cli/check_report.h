@@ -1,8 +1,7 @@
-// What `orvo check` finds in its files and how it prints it: every format writes from the same
-// list of checked files.
+// What `orvo check` finds in one file: the parser's diagnostics and the language checks'.
+// cli/diagnostic_format prints them.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,5 @@ struct CheckSettings {
 // input, whose drilldown targets are not checked.
 CheckedFile checkSource(const std::string& path, const std::string& source,
                         const CheckSettings& settings);
-
-// FILE:LINE:COLUMN: SEVERITY: MESSAGE, one line per diagnostic, files in the given order.
-void printCheckText(std::ostream& out, const std::vector<CheckedFile>& files);
-
-// Whether the findings fail the check: an error, or with `strict` also a warning.
-bool checkFails(const std::vector<CheckedFile>& files, bool strict);
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "lsp/file_uri.h"
 
+#include "support/path_text.h"
+
 namespace orvo {
 
 namespace {
@@ -48,22 +50,9 @@ std::optional<std::string> pathFromUri(std::string_view uri) {
 }
 
 std::string uriFromPath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   if (!path.starts_with('/')) out += '/';  // a drive path: file:///C:/x
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
-    if (plain) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
+  return out + percent_encoded_path(path, true);
 }
 
 }  // namespace orvo
