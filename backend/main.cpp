@@ -14,8 +14,12 @@
 #include "app/paths.h"
 #include "app/startup_error.h"
 #include "cli/call_cli.h"
+#include "cli/check_cli.h"
+#include "cli/import_cli.h"
+#include "cli/lsp_cli.h"
 #include "cli/parse_cli.h"
 #include "cli/render_cli.h"
+#include "cli/site_cli.h"
 #include "cli/watch_cli.h"
 #include "commands/command_table.h"
 #include "shell/window_shell.h"
@@ -31,10 +35,21 @@ constexpr const char* kUsage =
     "  orvo FILE                    open the IDE window on FILE's folder, FILE active\n"
     "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
-    "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
-    "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension\n"
+    "  orvo check [--strict] [--format text|json|github|sarif] FILE|FOLDER...\n"
+    "                               report diagnostics for people, editors and CI\n"
+    "  orvo lsp                     run the language server on stdin/stdout\n"
+    "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension;\n"
+    "                               .mmd, .md and .puml write Mermaid or PlantUML C4 text\n"
+    "  orvo import FILE [-o OUT.c4] read a PlantUML or Mermaid C4 diagram as a .c4 diagram\n"
+    "  orvo site FOLDER -o DIR [--strict]\n"
+    "                               publish the diagrams as a static HTML site\n"
     "  orvo watch FOLDER            print file-change batches as JSON lines\n"
-    "  orvo --help | --version\n";
+    "  orvo --help | --version\n"
+    "\n"
+    "orvo TOOL --help tells more about each tool.\n"
+    "Exit status of the tools: 0 success; 1 failure (check: an error was found, or a warning\n"
+    "with --strict; site --strict: a diagram has a problem; any tool: an input could not be\n"
+    "read or an output not written); 2 a wrong command line.\n";
 
 using Subcommand = std::function<int(const std::vector<std::string>&)>;
 
@@ -42,7 +57,8 @@ const std::map<std::string, Subcommand>& subcommands() {
   static const std::map<std::string, Subcommand> table = {
       {"call", orvo::run_call_cli},   {"parse", orvo::run_parse_cli},
       {"check", orvo::run_check_cli}, {"render", orvo::run_render_cli},
-      {"watch", orvo::run_watch_cli},
+      {"watch", orvo::run_watch_cli}, {"import", orvo::run_import_cli},
+      {"site", orvo::run_site_cli},   {"lsp", orvo::run_lsp_cli},
   };
   return table;
 }

@@ -21,12 +21,6 @@ constexpr const char* kParseUsage =
     "Parses one .c4 file (- for standard input) and prints its diagram model as JSON.\n"
     "Exits 1 when the file cannot be read or is not UTF-8 text.\n";
 
-constexpr const char* kCheckUsage =
-    "usage: orvo check [--strict] FILE...\n"
-    "Parses .c4 files (- for standard input) and prints each diagnostic as\n"
-    "FILE:LINE:COLUMN: SEVERITY: MESSAGE. Exits 1 when a file has an error or cannot be\n"
-    "read; with --strict warnings fail too.\n";
-
 }  // namespace
 
 int run_parse_cli(const std::vector<std::string>& args) {
@@ -42,45 +36,6 @@ int run_parse_cli(const std::vector<std::string>& args) {
   if (!source) return 1;
   std::cout << modelToJson(parseDiagram(*source)) << "\n";
   return 0;
-}
-
-int run_check_cli(const std::vector<std::string>& args) {
-  bool strict = false;
-  std::vector<std::string> files;
-  bool optionsDone = false;
-  for (const auto& arg : args) {
-    if (!optionsDone && (arg == "--help" || arg == "-h")) {
-      std::cout << kCheckUsage;
-      return 0;
-    } else if (!optionsDone && arg == "--strict") {
-      strict = true;
-    } else if (!optionsDone && arg == "--") {
-      optionsDone = true;
-    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-      std::cerr << "orvo check: unknown option " << arg << "\n" << kCheckUsage;
-      return 2;
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.empty()) {
-    std::cerr << kCheckUsage;
-    return 2;
-  }
-  bool failed = false;
-  for (const auto& file : files) {
-    const auto source = readSource("check", file);
-    if (!source) {
-      failed = true;
-      continue;
-    }
-    for (const auto& d : parseDiagram(*source).diagnostics) {
-      printDiagnostic(std::cout, file, d);
-      if (d.severity == Severity::Error || strict) failed = true;
-    }
-  }
-  std::cout.flush();
-  return failed ? 1 : 0;
 }
 
 }  // namespace orvo

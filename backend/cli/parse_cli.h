@@ -1,5 +1,4 @@
-// `orvo parse FILE` prints a diagram's model as JSON; `orvo check [--strict] FILE...`
-// prints its diagnostics in the FILE:LINE:COLUMN form that editors and CI understand.
+// `orvo parse FILE` prints a diagram's model as JSON.
 #pragma once
 
 #include <string>
@@ -8,6 +7,5 @@
 namespace orvo {
 
 int run_parse_cli(const std::vector<std::string>& args);
-int run_check_cli(const std::vector<std::string>& args);
 
 }  // namespace orvo

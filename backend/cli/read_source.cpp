@@ -11,15 +11,11 @@
 
 namespace orvo {
 
-// Reads the whole file (or standard input for "-") as bytes and checks that it is
-// UTF-8; on failure prints why to stderr, prefixed with the tool name.
-std::optional<std::string> readSource(const char* tool, const std::string& path) {
+std::optional<std::string> readSourceText(const std::string& path, std::string& reason) {
   const bool stdinInput = path == "-";
-  const std::string shown = stdinInput ? "<stdin>" : path;
   std::FILE* f = stdinInput ? stdin : open_file(path, "rb");
   if (f == nullptr) {
-    std::cerr << "orvo " << tool << ": cannot read " << shown << ": " << std::strerror(errno)
-              << "\n";
+    reason = std::strerror(errno);
     return std::nullopt;
   }
   std::string text;
@@ -29,15 +25,22 @@ std::optional<std::string> readSource(const char* tool, const std::string& path)
   const int readErrno = std::ferror(f) ? errno : 0;
   if (!stdinInput) std::fclose(f);
   if (readErrno != 0) {
-    std::cerr << "orvo " << tool << ": cannot read " << shown << ": " << std::strerror(readErrno)
-              << "\n";
+    reason = std::strerror(readErrno);
     return std::nullopt;
   }
   if (const std::size_t bad = first_invalid_utf8(text); bad != kAllValidUtf8) {
-    std::cerr << "orvo " << tool << ": cannot read " << shown
-              << ": not valid UTF-8 text (bad byte at offset " << bad << ")\n";
+    reason = "not valid UTF-8 text (bad byte at offset " + std::to_string(bad) + ")";
     return std::nullopt;
   }
+  return text;
+}
+
+std::optional<std::string> readSource(const char* tool, const std::string& path) {
+  std::string reason;
+  auto text = readSourceText(path, reason);
+  if (!text)
+    std::cerr << "orvo " << tool << ": cannot read " << (path == "-" ? "<stdin>" : path) << ": "
+              << reason << "\n";
   return text;
 }
 

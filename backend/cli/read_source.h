@@ -9,8 +9,12 @@
 
 namespace orvo {
 
-// Reads the whole file as bytes and checks that it is UTF-8; on failure prints why to
-// stderr, prefixed with the tool name ("orvo render: cannot read …").
+// Reads the whole file as bytes and checks that it is UTF-8; on failure sets `reason`
+// ("No such file or directory", "not valid UTF-8 text (bad byte at offset 8)").
+std::optional<std::string> readSourceText(const std::string& path, std::string& reason);
+
+// readSourceText that prints a failure to stderr, prefixed with the tool name
+// ("orvo render: cannot read …").
 std::optional<std::string> readSource(const char* tool, const std::string& path);
 
 // Writes one diagnostic of the input `path` as "FILE:LINE:COLUMN: SEVERITY: MESSAGE\n"

@@ -16,6 +16,7 @@
 
 #include "cli/diagram_export.h"
 #include "cli/read_source.h"
+#include "orvo/interchange.h"
 #include "orvo/layout.h"
 #include "orvo/palette.h"
 #include "orvo/parser.h"
@@ -31,12 +32,31 @@ constexpr const char* kUsage =
     "window's drilldown marks). Without -o, or with -o -, the SVG goes to standard output;\n"
     "OUT ending in .svg gives the SVG, .png a PNG at N pixels per unit (default 2, the\n"
     "largest scale that fits when too large, said on standard error), .pdf a one-page\n"
-    "vector PDF with selectable text and one point per unit; any other name is refused.\n"
+    "vector PDF with selectable text and one point per unit; .mmd writes Mermaid's C4\n"
+    "syntax, .md a Markdown file with that diagram in a mermaid block (GitHub and GitLab draw\n"
+    "it), .puml PlantUML over the C4 library's standard include, keeping what they cannot\n"
+    "show (a direction, the scale, drilldowns, ...) in comment lines that orvo import reads\n"
+    "back; any other name is refused.\n"
     "The background is the application's own #ddd (theme, the default for PNG and PDF),\n"
     "white, or none (transparent, the default for SVG). Relationships the layout leaves\n"
     "out are listed on standard error as FILE:LINE:COLUMN: error: MESSAGE. Exits 1 when\n"
     "the file cannot be read, the diagram cannot be laid out or the output cannot be\n"
     "written, 2 for wrong arguments.\n";
+
+// The writer of a diagram-as-text format by the output's extension (any case), or null.
+using TextExport = std::string (*)(const DiagramModel&);
+TextExport textExportOfPath(std::string_view path) {
+  const auto endsWith = [&](std::string_view suffix) {
+    return path.size() >= suffix.size() &&
+           std::equal(path.end() - suffix.size(), path.end(), suffix.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+  };
+  if (endsWith(".mmd")) return exportMermaid;
+  if (endsWith(".md")) return exportMarkdown;
+  if (endsWith(".puml")) return exportPlantUml;
+  return nullptr;
+}
 
 bool writeFile(const std::string& path, const std::string& bytes) {
   std::FILE* out = open_file(path, "wb");
@@ -103,6 +123,14 @@ int run_render_cli(const std::vector<std::string>& args) {
   }
 
   const bool toStdout = !output || *output == "-";
+  // Diagram text for another tool: no drawing needed.
+  if (!toStdout) {
+    if (const auto writer = textExportOfPath(*output)) {
+      const auto source = readSource("render", *input);
+      if (!source) return 1;
+      return writeFile(*output, writer(parseDiagram(*source))) ? 0 : 1;
+    }
+  }
   const std::optional<PictureFormat> format =
       toStdout ? PictureFormat::Svg : pictureFormatOfPath(*output);
   if (!format) {

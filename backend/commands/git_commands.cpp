@@ -40,6 +40,7 @@ Json git_diff_command(const Json& json, CommandContext&) {
   out["unified"] = diff.unified;
   out["head_source"] = diff.head_source;
   out["working_source"] = diff.working_source;
+  if (diff.too_large) out["too_large"] = true;
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "git/git_error.h"
 #include "git/repo_file.h"
+#include "git/status.h"
 #include "support/files.h"
 #include "support/utf8.h"
 
@@ -25,6 +26,32 @@ std::string head_source_of(git_repository* repo, git_tree* tree, const std::stri
   const auto* bytes = static_cast<const char*>(git_blob_rawcontent(blob.get()));
   return utf8_lossy(
       std::string_view(bytes, static_cast<std::size_t>(git_blob_rawsize(blob.get()))));
+}
+
+// The size of HEAD's side from its object's header, without reading or inflating the blob; 0
+// when HEAD has no such file (or it is not a blob: the full read reports that).
+std::uint64_t head_size(git_repository* repo, git_tree* tree, const std::string& relative) {
+  if (tree == nullptr) return 0;
+  git_tree_entry* raw_entry = nullptr;
+  if (git_tree_entry_bypath(&raw_entry, tree, relative.c_str()) < 0) {
+    git_error_clear();
+    return 0;
+  }
+  const TreeEntryPtr entry(raw_entry);
+  if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB) return 0;
+  git_odb* raw_odb = nullptr;
+  if (git_repository_odb(&raw_odb, repo) < 0) {
+    git_error_clear();
+    return 0;
+  }
+  const OdbPtr odb(raw_odb);
+  std::size_t size = 0;
+  git_object_t type = GIT_OBJECT_INVALID;
+  if (git_odb_read_header(&size, &type, odb.get(), git_tree_entry_id(entry.get())) < 0) {
+    git_error_clear();
+    return 0;
+  }
+  return size;
 }
 
 struct PrintTarget {
@@ -68,12 +95,13 @@ int append_line(const git_diff_delta* delta, const git_diff_hunk*, const git_dif
 
 }  // namespace
 
-std::string read_working_source(const std::string& path) {
+std::optional<std::string> read_working_source(const std::string& path, std::uint64_t limit) {
   std::string bytes;
   try {
-    bytes = read_file(path);
+    bytes = read_file(path, nullptr, limit);
   } catch (const FileError& e) {
     if (e.missing()) return "";
+    if (e.too_large()) return std::nullopt;
     throw GitError::io(e.cause);
   }
   if (!is_valid_utf8(bytes)) throw GitError::io("stream did not contain valid UTF-8");
@@ -87,9 +115,14 @@ GitDiffResult git_diff(const std::string& path, const std::string& shown) {
   TreePtr tree;
   head_tree(repo, tree);  // no HEAD or no tree: an empty old side
 
+  GitDiffResult too_large;
+  too_large.too_large = true;
+  if (head_size(repo, tree.get(), file.relative) > kMaxDiffBytes) return too_large;
   GitDiffResult result;
   result.head_source = head_source_of(repo, tree.get(), file.relative);
-  result.working_source = read_working_source(path);
+  std::optional<std::string> working = read_working_source(path, kMaxDiffBytes);
+  if (!working) return too_large;
+  result.working_source = std::move(*working);
 
   git_diff_options options;
   git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
@@ -98,6 +131,9 @@ GitDiffResult git_diff(const std::string& path, const std::string& shown) {
   options.pathspec.count = 1;
   options.flags = kDiffFlags;
 
+  // The diff reads the index: one whose counts are impossible is refused before libgit2
+  // allocates for them.
+  if (const int checked = check_index_counts(repo); checked < 0) GitError::throw_last(checked);
   ::git_diff* raw_diff = nullptr;
   int rc = git_diff_tree_to_workdir_with_index(&raw_diff, repo, tree.get(), &options);
   if (rc < 0) GitError::throw_last(rc);

@@ -24,6 +24,7 @@ using BlobPtr = GitHandle<git_blob, git_blob_free>;
 using IndexPtr = GitHandle<git_index, git_index_free>;
 using StatusListPtr = GitHandle<git_status_list, git_status_list_free>;
 using DiffPtr = GitHandle<::git_diff, git_diff_free>;
+using OdbPtr = GitHandle<git_odb, git_odb_free>;
 
 // Frees a git_buf's contents when it goes out of scope.
 struct GitBuf {

@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "git/git_error.h"
@@ -115,6 +119,39 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
+std::optional<std::string> find_on_path(const std::string& program, std::string_view search_path) {
+  if (program.empty()) return std::nullopt;
+  if (program.find('/') != std::string::npos) return program;
+  std::size_t start = 0;
+  while (start <= search_path.size()) {
+    std::size_t end = search_path.find(':', start);
+    if (end == std::string_view::npos) end = search_path.size();
+    std::string candidate(search_path.substr(start, end - start));
+    start = end + 1;
+    if (candidate.empty() || candidate.front() != '/') continue;
+    if (candidate.back() != '/') candidate += '/';
+    candidate += program;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string find_program(const std::string& program) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::string>, std::string> found;
+  const char* path_value = std::getenv("PATH");
+  std::pair<std::string, std::string> key{program, path_value != nullptr ? path_value : ""};
+  std::lock_guard lock(mutex);
+  if (const auto it = found.find(key); it != found.end()) return it->second;
+  std::optional<std::string> file = find_on_path(program, key.second);
+  if (!file) throw GitError::io(program_not_found_text(program));
+  return found.emplace(std::move(key), std::move(*file)).first->second;
+}
+
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options) {
   Pipe out_pipe;
@@ -147,9 +184,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   std::vector<char*> argv = pointers(argv_items);
   std::vector<char*> envp = pointers(env_items);
 
+  const std::string executable = find_program(program);
   pid_t pid = -1;
-  const int rc =
-      posix_spawnp(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, executable.c_str(), &setup.actions_, &setup.attr_, argv.data(),
+                             envp.data());
   if (rc != 0) throw GitError::io(os_error_text(rc));
   out_pipe.write.reset();
   err_pipe.write.reset();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvo {
@@ -20,11 +22,28 @@ struct ProcessResult {
   std::string err;  // raw bytes of standard error
 };
 
-// Starts `program` (looked up on the search path, no shell) with `args` after it, standard
-// input at end of input, in a new session (no controlling terminal, so nothing can prompt
-// there), and reads both output streams to the end while waiting for it to exit.
-// Throws GitError Io when the program cannot be started.
+// Starts `program` (found by find_program, no shell) with `args` after it, standard input at
+// end of input, in a new session (no controlling terminal, so nothing can prompt there), and
+// reads both output streams to the end while waiting for it to exit.
+// Throws GitError Io when the program is not found (program_not_found_text) or cannot be
+// started.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options);
+
+// The executable file `program` names, looked up in the folders of `search_path` (PATH's
+// form) that are absolute: an empty entry, "." or any relative folder would mean the current
+// folder, which is the workspace when git runs, where a planted `git` would then be run. A
+// name with a folder in it is taken as it is. nullopt when no folder holds it.
+// (POSIX: entries separated by ":"; the Windows build has its own lookup, with ".exe".)
+std::optional<std::string> find_on_path(const std::string& program, std::string_view search_path);
+
+// find_on_path with this process's PATH, looked up once per program and PATH value. Throws
+// GitError Io with program_not_found_text when no folder holds it.
+std::string find_program(const std::string& program);
+
+// What a failed lookup says: "git was not found in any absolute folder of PATH".
+inline std::string program_not_found_text(const std::string& program) {
+  return program + " was not found in any absolute folder of PATH";
+}
 
 }  // namespace orvo

@@ -77,7 +77,7 @@ std::wstring environment_block(const std::vector<std::string>& overrides) {
 // CreateProcessW would first try the folder of this executable and the current folder, where
 // a git.exe planted in a workspace would be run. A name with a folder in it is taken as is;
 // only .exe files are found, since a batch file would run through the command shell.
-std::wstring find_program(const std::string& program) {
+std::wstring executable_path(const std::string& program) {
   std::wstring name = wide(program);
   if (name.find_first_of(L"\\/:") != std::wstring::npos) return name;
   const auto has_exe = [&name] {
@@ -108,7 +108,7 @@ std::wstring find_program(const std::string& program) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
       return candidate;
   }
-  throw GitError::io(os_error_text(ERROR_FILE_NOT_FOUND));
+  throw GitError::io(program_not_found_text(program));
 }
 
 // Reads a pipe to its end on a thread of its own.
@@ -123,6 +123,8 @@ std::future<std::string> read_all(HANDLE pipe) {
 }
 
 }  // namespace
+
+std::string find_program(const std::string& program) { return narrow(executable_path(program)); }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options) {
@@ -155,7 +157,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   startup.StartupInfo.hStdError = err_write.get();
   startup.lpAttributeList = attributes;
 
-  const std::wstring executable = find_program(program);
+  const std::wstring executable = executable_path(program);
   std::wstring command_line;
   append_argument(command_line, wide(program));
   for (const std::string& arg : args) append_argument(command_line, wide(arg));

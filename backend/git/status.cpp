@@ -43,6 +43,13 @@ std::uint32_t be32(const unsigned char* at) {
          std::uint32_t{at[3]};
 }
 
+// The smallest sizes the index format allows: an entry of version 2 or 3 (its fixed part, a name
+// of one byte and the NUL that ends it; version 4 saves on names, never below this), a record of
+// the tree cache ("\0-1 0\n": an empty name, invalidated, no sub-trees).
+constexpr std::size_t kSmallestEntry = 62 + 2;
+constexpr std::size_t kSmallestCachedTree = 6;
+constexpr std::size_t kIndexHeader = 12;
+
 // Reads one record of the tree cache and the records of its sub-trees, which follow it: the
 // name, "ENTRIES SUBTREES\n", then the tree id unless ENTRIES is -1 (invalidated).
 bool read_cached_tree(std::string_view data, std::size_t& at, int depth,
@@ -69,9 +76,38 @@ bool read_cached_tree(std::string_view data, std::size_t& at, int depth,
     std::memcpy(out.id.id, data.data() + at, GIT_OID_RAWSZ);
     at += GIT_OID_RAWSZ;
   }
+  // Each record takes some bytes: a count beyond what is left is a lie, not a reason to allocate.
+  if (static_cast<std::size_t>(subtrees) > (data.size() - at) / kSmallestCachedTree) return false;
   out.children.resize(static_cast<std::size_t>(subtrees));
   for (IndexFile::CachedTree& child : out.children) {
     if (!read_cached_tree(data, at, depth + 1, child)) return false;
+  }
+  return true;
+}
+
+// The sub-tree counts of a tree cache, read record after record without building it: false as
+// soon as the records still to come could not fit in what is left.
+bool cached_tree_counts_fit(std::string_view data) {
+  std::uint64_t pending = 1;  // the root
+  std::size_t at = 0;
+  while (pending > 0) {
+    const std::size_t nul = data.find('\0', at);
+    const std::size_t space = data.find(' ', nul);
+    const std::size_t newline = data.find('\n', space);
+    if (newline == std::string_view::npos) return true;  // cut short: libgit2 says so itself
+    long long entries = 0;
+    long long subtrees = 0;
+    const char* base = data.data();
+    if (std::from_chars(base + nul + 1, base + space, entries).ec != std::errc() ||
+        std::from_chars(base + space + 1, base + newline, subtrees).ec != std::errc() ||
+        subtrees < 0) {
+      return true;  // malformed, not oversized: left to libgit2's own error
+    }
+    at = newline + 1 + (entries >= 0 ? GIT_OID_RAWSZ : 0);
+    if (at > data.size()) return true;
+    pending += static_cast<std::uint64_t>(subtrees);
+    --pending;
+    if (pending > (data.size() - at) / kSmallestCachedTree) return false;
   }
   return true;
 }
@@ -163,6 +199,21 @@ bool same_bytes(const git_oid* id, std::string_view raw) {
          std::memcmp(id->id, raw.data(), GIT_OID_RAWSZ) == 0;
 }
 
+int check_index_counts(std::string_view file) {
+  switch (index_counts(file)) {
+    case IndexCounts::Fit:
+      return 0;
+    case IndexCounts::TooManyEntries:
+      git_error_set_str(GIT_ERROR_INDEX,
+                        "invalid data in index - more entries than the file holds");
+      return -1;
+    case IndexCounts::TooManyCachedTrees:
+      git_error_set_str(GIT_ERROR_INDEX, "corrupted TREE extension in index");
+      return -1;
+  }
+  return 0;
+}
+
 // The repository's index file as read, with what it says.
 struct IndexSnapshot {
   std::string bytes;
@@ -170,24 +221,39 @@ struct IndexSnapshot {
   struct stat file {};              // the status of the file read
 };
 
-// Reads the index file into `out`: true when it holds exactly HEAD's tree, so that the
-// HEAD-to-index side of a status is empty. libgit2's index is not loaded here: loading it reads
-// the file again and hashes it.
-bool read_index_holding_head(git_repository* repo, IndexSnapshot& out) {
+// Reads the repository's index file into `bytes` (with its status into `file` when given);
+// false, `bytes` empty, when there is none or it cannot be read: libgit2 then says what it
+// makes of that.
+bool read_index_bytes(git_repository* repo, std::string& bytes, struct stat* file) {
+  bytes.clear();
   const char* git_dir = git_repository_path(repo);
   if (git_dir == nullptr) return false;
   std::string index_path = git_dir;
   if (!index_path.ends_with('/')) index_path += '/';
   index_path += "index";
   try {
-    read_file_into(out.bytes, index_path, &out.file);
+    read_file_into(bytes, index_path, file);
   } catch (const FileError&) {
+    bytes.clear();
     return false;
   }
+  return true;
+}
+
+// Reads the index file into `out` and checks its counts (check_index_counts: < 0 with
+// libgit2's error set when libgit2 must not read it). `holding_head` tells whether it holds
+// exactly HEAD's tree, so that the HEAD-to-index side of a status is empty; asked only when
+// `whole`. libgit2's index is not loaded here: loading it reads the file again and hashes it.
+int read_index_snapshot(git_repository* repo, bool whole, IndexSnapshot& out, bool& holding_head) {
+  holding_head = false;
+  if (!read_index_bytes(repo, out.bytes, &out.file)) return 0;
+  if (const int rc = check_index_counts(out.bytes); rc < 0) return rc;
+  if (!whole) return 0;
   out.parsed = read_index_file(out.bytes);
-  if (!out.parsed) return false;
+  if (!out.parsed) return 0;
   const std::optional<git_oid> head = head_tree(repo);
-  return head && index_holds_tree(repo, *out.parsed, *head);
+  holding_head = head && index_holds_tree(repo, *out.parsed, *head);
+  return 0;
 }
 
 // The status of the index-to-workdir side alone, for an index that holds exactly HEAD's tree:
@@ -225,6 +291,17 @@ int status_list(git_status_list** out, git_repository* repo, const git_status_op
     if (*out != nullptr) return 0;
   }
   return git_status_list_new(out, repo, &options);
+}
+
+// Whether a status with `options` failed (its error just set) for a folder nested deeper than
+// libgit2 lists, where untracked folders are expanded.
+bool nested_too_deep(const git_status_options& options) {
+  constexpr unsigned int kExpanded =
+      GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
+  const git_error* error = git_error_last();
+  return (options.flags & kExpanded) == kExpanded && error != nullptr &&
+         error->message != nullptr &&
+         std::string_view(error->message).starts_with("directory nesting too deep");
 }
 
 // Whether the walk of git/workdir_changes.h answers a status with `options`: untracked files
@@ -313,6 +390,61 @@ std::optional<IndexFile> read_index_file(std::string_view file) {
   return index;
 }
 
+IndexCounts index_counts(std::string_view file) {
+  constexpr std::size_t kHashSize = GIT_OID_RAWSZ;
+  constexpr std::size_t kEntryFixed = 62;
+  constexpr std::size_t kFlagsAt = 60;
+  constexpr std::uint32_t kExtendedBit = 0x4000;
+  constexpr std::uint32_t kNameLengthBits = 0x0fff;
+  if (file.size() < kIndexHeader + kHashSize || file.compare(0, 4, "DIRC") != 0)
+    return IndexCounts::Fit;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  const std::size_t end = file.size() - kHashSize;
+  const std::uint32_t version = be32(bytes + 4);
+  const std::uint32_t count = be32(bytes + 8);
+  if (count > (end - kIndexHeader) / kSmallestEntry) return IndexCounts::TooManyEntries;
+  if (version < 2 || version > 4) return IndexCounts::Fit;  // libgit2 refuses it without allocating
+
+  // Past the entries (each at least kEntryFixed bytes, so this ends within the file)...
+  std::size_t at = kIndexHeader;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (end - at < kEntryFixed) return IndexCounts::Fit;  // cut short: libgit2's own error
+    const std::uint32_t flags =
+        (std::uint32_t{bytes[at + kFlagsAt]} << 8) | bytes[at + kFlagsAt + 1];
+    const std::size_t fixed = kEntryFixed + ((flags & kExtendedBit) != 0 && version >= 3 ? 2 : 0);
+    const std::size_t name_at = at + fixed;
+    if (name_at >= end) return IndexCounts::Fit;
+    const void* nul = std::memchr(bytes + name_at, 0, end - name_at);
+    if (nul == nullptr) return IndexCounts::Fit;
+    const auto name_end = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes);
+    if (version == 4) {
+      at = name_end + 1;  // a prefix length, the rest of the name, one NUL
+    } else {
+      std::size_t name_length = flags & kNameLengthBits;
+      if (name_length == kNameLengthBits) name_length = name_end - name_at;
+      at += (fixed + name_length + 8) & ~std::size_t{7};
+    }
+    if (at > end) return IndexCounts::Fit;
+  }
+  // ...to the extensions: a signature, a size, the data. The tree cache's claimed records must
+  // fit in its data.
+  while (end - at >= 8) {
+    const std::size_t size = be32(bytes + at + 4);
+    if (size > end - at - 8) return IndexCounts::Fit;
+    if (file.compare(at, 4, "TREE") == 0 && !cached_tree_counts_fit(file.substr(at + 8, size))) {
+      return IndexCounts::TooManyCachedTrees;
+    }
+    at += 8 + size;
+  }
+  return IndexCounts::Fit;
+}
+
+int check_index_counts(git_repository* repo) {
+  std::string bytes;
+  read_index_bytes(repo, bytes, nullptr);
+  return check_index_counts(bytes);
+}
+
 bool index_holds_tree(git_repository* repo, const IndexFile& index, const git_oid& tree) {
   return IndexTreeComparison(repo, index).same(tree);
 }
@@ -320,7 +452,11 @@ bool index_holds_tree(git_repository* repo, const IndexFile& index, const git_oi
 int new_status_list(git_status_list** out, git_repository* repo,
                     const git_status_options& options) {
   IndexSnapshot snapshot;
-  const bool holding_head = whole_status(options) && read_index_holding_head(repo, snapshot);
+  bool holding_head = false;
+  if (const int rc = read_index_snapshot(repo, whole_status(options), snapshot, holding_head);
+      rc < 0) {
+    return rc;
+  }
   return status_list(out, repo, options, holding_head ? &snapshot : nullptr);
 }
 
@@ -328,7 +464,11 @@ int diagram_changes(std::vector<StatusChange>& out, git_repository* repo,
                     const git_status_options& options) {
   out.clear();
   IndexSnapshot snapshot;
-  const bool holding_head = whole_status(options) && read_index_holding_head(repo, snapshot);
+  bool holding_head = false;
+  if (const int rc = read_index_snapshot(repo, whole_status(options), snapshot, holding_head);
+      rc < 0) {
+    return rc;
+  }
   const char* workdir = git_repository_workdir(repo);
   if (holding_head && workdir != nullptr && walk_answers(options)) {
     std::optional<std::vector<StatusChange>> changes =
@@ -341,7 +481,27 @@ int diagram_changes(std::vector<StatusChange>& out, git_repository* repo,
     }
   }
   git_status_list* raw_list = nullptr;
-  const int rc = status_list(&raw_list, repo, options, holding_head ? &snapshot : nullptr);
+  const IndexSnapshot* known = holding_head ? &snapshot : nullptr;
+  int rc = status_list(&raw_list, repo, options, known);
+  std::optional<std::vector<StatusChange>> untracked;
+  if (rc < 0 && workdir != nullptr && nested_too_deep(options)) {
+    // One folder nested past libgit2's depth fails the whole list. Everything but the untracked
+    // files comes from libgit2 without looking into untracked folders; those files from a walk
+    // that leaves out only what lies too deep.
+    const LibGit2Error failure = last_libgit2_error(rc);
+    git_index* raw_index = nullptr;
+    if (git_repository_index(&raw_index, repo) == 0) {
+      const IndexPtr index(raw_index);
+      untracked = untracked_diagram_files(repo, workdir, index.get());
+    }
+    if (untracked) {
+      git_status_options tracked = options;
+      tracked.flags &= ~(GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS);
+      rc = status_list(&raw_list, repo, tracked, known);
+    } else {
+      git_error_set_str(failure.klass, failure.message.c_str());
+    }
+  }
   if (rc < 0) return rc;
   const StatusListPtr list(raw_list);
   const std::size_t count = git_status_list_entrycount(list.get());
@@ -349,6 +509,13 @@ int diagram_changes(std::vector<StatusChange>& out, git_repository* repo,
     const git_status_entry* entry = git_status_byindex(list.get(), i);
     const char* path = status_entry_path(entry);
     if (is_listed_path(path)) out.push_back({path, entry->status});
+  }
+  if (untracked) {
+    for (StatusChange& change : *untracked) {
+      if (is_listed_path(change.path.c_str())) out.push_back(std::move(change));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const StatusChange& a, const StatusChange& b) { return a.path < b.path; });
   }
   return 0;
 }

@@ -90,6 +90,17 @@ struct IndexFile {
 // file cut short, which only means the file is left to libgit2.
 std::optional<IndexFile> read_index_file(std::string_view file);
 
+// Whether the counts an index file claims (its entries, the records of its tree cache) fit in
+// its size. One that claims more than its bytes can hold is damaged or hostile: libgit2 would
+// allocate for every claimed record before finding out.
+enum class IndexCounts { Fit, TooManyEntries, TooManyCachedTrees };
+IndexCounts index_counts(std::string_view file);
+
+// Checks the repository's index file with index_counts before libgit2 reads it: 0 when the
+// counts fit (or there is no index file); otherwise -1 with libgit2's error set to what
+// libgit2 reports for such a file ("corrupted TREE extension in index", class Index).
+int check_index_counts(git_repository* repo);
+
 // Whether the index holds exactly the tree `tree`: the same paths, modes and blobs. Sub-trees
 // the tree cache records with the same id are not read; false when more trees would have to be
 // read than the comparison is worth, or one cannot be read.

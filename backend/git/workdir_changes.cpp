@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +24,10 @@ constexpr std::uint32_t kModeBitsMask = 0777;
 constexpr std::uint32_t kRegularMode = 0100644;
 constexpr std::uint32_t kExecutableMode = 0100755;
 constexpr std::uint32_t kLinkMode = 0120000;
+
+// The deepest untracked folder whose files are listed, in folders below the top: libgit2's own
+// status gives up on the whole working tree past this depth.
+constexpr std::ptrdiff_t kMaxUntrackedDepth = 100;
 
 // The configuration the comparison depends on.
 struct Settings {
@@ -141,6 +146,61 @@ bool for_each_entry(const std::string& path, Each&& each) {
   ::closedir(dir);
   return ok;
 }
+
+// Untracked diagram files, as libgit2's status lists them: one by one inside untracked folders,
+// ignored ones left out.
+class UntrackedFiles {
+ public:
+  UntrackedFiles(git_repository* repo, const std::string& workdir, std::vector<StatusChange>& out)
+      : repo_(repo), workdir_(workdir), out_(out) {}
+
+  // A diagram file the index lacks (`relative` to the working tree); false when its ignore
+  // rules cannot be read.
+  bool file(const std::string& relative) {
+    int ignored = 0;
+    if (git_ignore_path_is_ignored(&ignored, repo_, relative.c_str()) < 0) return false;
+    if (ignored == 0) out_.push_back({relative, GIT_STATUS_WT_NEW});
+    return true;
+  }
+
+  // A folder the index lacks ("name/"): unless ignored or another repository, each diagram
+  // file in it and its sub-folders is untracked. A folder nested deeper than libgit2 would
+  // list, or whose path is too long to open, costs only its own marks: its files are left
+  // out, every other file keeps its status (and the ignore rules, read again for each level,
+  // are never read for thousands of levels).
+  bool folder(const std::string& relative) {
+    if (std::count(relative.begin(), relative.end(), '/') > kMaxUntrackedDepth) return true;
+    int ignored = 0;
+    if (git_ignore_path_is_ignored(&ignored, repo_, relative.c_str()) < 0) return false;
+    if (ignored != 0) return true;
+    const std::string path = workdir_ + relative;
+    struct stat st;
+    if (::lstat((path + ".git").c_str(), &st) == 0) return true;  // listed as the folder alone
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    const bool listed =
+        for_each_entry(path, [&](std::string_view name, EntryType type, int /*folder_fd*/) {
+          if (type == EntryType::Folder) folders.push_back(relative + std::string(name) + "/");
+          if (type == EntryType::File && is_diagram_file(name)) {
+            files.push_back(relative + std::string(name));
+          }
+          return true;
+        });
+    if (!listed) return errno == ENAMETOOLONG;
+    for (const std::string& name : files) {
+      if (!file(name)) return false;
+    }
+    for (const std::string& name : folders) {
+      if (!folder(name)) return false;
+    }
+    return true;
+  }
+
+ private:
+  git_repository* repo_;
+  const std::string& workdir_;
+  std::vector<StatusChange>& out_;
+};
 
 // What the walk finds in one folder of the working tree that the index knows.
 struct Findings {
@@ -266,50 +326,15 @@ class WorkdirComparison {
     Findings& found = walk.ready(folder).payload;
     if (found.give_up) return false;
     for (StatusChange& change : found.changes) out_.push_back(std::move(change));
+    UntrackedFiles untracked(repo_, workdir_, out_);
     for (const std::string& file : found.new_files) {
-      if (!add_if_not_ignored(file)) return false;
+      if (!untracked.file(file)) return false;
     }
     for (const std::string& sub : found.new_folders) {
-      if (!take_untracked_folder(sub)) return false;
+      if (!untracked.folder(sub)) return false;
     }
     for (auto& child : folder.children) {
       if (!take(walk, *child)) return false;
-    }
-    return true;
-  }
-
-  bool add_if_not_ignored(const std::string& relative) {
-    int ignored = 0;
-    if (git_ignore_path_is_ignored(&ignored, repo_, relative.c_str()) < 0) return false;
-    if (ignored == 0) out_.push_back({relative, GIT_STATUS_WT_NEW});
-    return true;
-  }
-
-  // A folder the index lacks: unless ignored or another repository, each diagram file in it and
-  // its sub-folders is untracked.
-  bool take_untracked_folder(const std::string& relative) {
-    int ignored = 0;
-    if (git_ignore_path_is_ignored(&ignored, repo_, relative.c_str()) < 0) return false;
-    if (ignored != 0) return true;
-    const std::string path = workdir_ + relative;
-    struct stat st;
-    if (::lstat((path + ".git").c_str(), &st) == 0) return true;  // listed as the folder alone
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-    const bool listed =
-        for_each_entry(path, [&](std::string_view name, EntryType type, int /*folder_fd*/) {
-          if (type == EntryType::Folder) folders.push_back(relative + std::string(name) + "/");
-          if (type == EntryType::File && is_diagram_file(name)) {
-            files.push_back(relative + std::string(name));
-          }
-          return true;
-        });
-    if (!listed) return false;
-    for (const std::string& file : files) {
-      if (!add_if_not_ignored(file)) return false;
-    }
-    for (const std::string& folder : folders) {
-      if (!take_untracked_folder(folder)) return false;
     }
     return true;
   }
@@ -338,7 +363,67 @@ bool comparable(const IndexFile& index) {
   return true;
 }
 
+// The untracked diagram files of the folders that hold tracked entries, walked against
+// libgit2's index (any index: conflicts, intent-to-add and all).
+class UntrackedWalk {
+ public:
+  UntrackedWalk(git_repository* repo, const std::string& workdir, git_index* index,
+                std::vector<StatusChange>& out)
+      : workdir_(workdir), index_(index), untracked_(repo, workdir, out) {}
+
+  // A folder ("" for the top, else "name/") that holds tracked entries.
+  bool folder(const std::string& relative) {
+    if (std::count(relative.begin(), relative.end(), '/') > kMaxUntrackedDepth) return true;
+    std::vector<std::string> files;
+    std::vector<std::string> tracked_folders;
+    std::vector<std::string> untracked_folders;
+    const bool listed = for_each_entry(
+        workdir_ + relative, [&](std::string_view name, EntryType type, int /*folder_fd*/) {
+          std::string path = relative + std::string(name);
+          std::size_t at = 0;
+          if (git_index_find(&at, index_, path.c_str()) == 0)
+            return true;  // tracked (or a gitlink)
+          if (type == EntryType::Folder) {
+            path += '/';
+            const bool holds_tracked = git_index_find_prefix(&at, index_, path.c_str()) == 0;
+            (holds_tracked ? tracked_folders : untracked_folders).push_back(std::move(path));
+          } else if (type == EntryType::File && is_diagram_file(path)) {
+            files.push_back(std::move(path));
+          }
+          return true;
+        });
+    git_error_clear();
+    if (!listed) return relative.empty() ? false : errno == ENAMETOOLONG;
+    for (const std::string& name : files) {
+      if (!untracked_.file(name)) return false;
+    }
+    for (const std::string& name : untracked_folders) {
+      if (!untracked_.folder(name)) return false;
+    }
+    for (const std::string& name : tracked_folders) {
+      if (!folder(name)) return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::string& workdir_;
+  git_index* index_;
+  UntrackedFiles untracked_;
+};
+
 }  // namespace
+
+std::optional<std::vector<StatusChange>> untracked_diagram_files(git_repository* repo,
+                                                                 const std::string& workdir,
+                                                                 git_index* index) {
+  if (workdir.empty() || workdir.back() != '/') return std::nullopt;
+  std::vector<StatusChange> out;
+  if (!UntrackedWalk(repo, workdir, index, out).folder("")) return std::nullopt;
+  std::sort(out.begin(), out.end(),
+            [](const StatusChange& a, const StatusChange& b) { return a.path < b.path; });
+  return out;
+}
 
 std::optional<std::vector<StatusChange>> workdir_diagram_changes(git_repository* repo,
                                                                  const std::string& workdir,

@@ -36,4 +36,13 @@ std::optional<std::vector<StatusChange>> workdir_diagram_changes(git_repository*
                                                                  const IndexFile& index,
                                                                  const struct stat& index_file);
 
+// The untracked diagram files of the working tree `workdir` (ending in "/"), found by walking
+// it against `index`, as libgit2's status with untracked files (folders expanded, ignored ones
+// left out) lists them, sorted by path; for a status that libgit2 cannot list because one
+// folder is nested deeper than it goes. Folders past that depth cost only their own files.
+// nullopt when the walk fails (and on Windows).
+std::optional<std::vector<StatusChange>> untracked_diagram_files(git_repository* repo,
+                                                                 const std::string& workdir,
+                                                                 git_index* index);
+
 }  // namespace orvo

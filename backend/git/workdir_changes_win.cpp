@@ -10,4 +10,9 @@ std::optional<std::vector<StatusChange>> workdir_diagram_changes(git_repository*
   return std::nullopt;
 }
 
+std::optional<std::vector<StatusChange>> untracked_diagram_files(git_repository*,
+                                                                 const std::string&, git_index*) {
+  return std::nullopt;
+}
+
 }  // namespace orvo

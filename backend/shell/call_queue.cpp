@@ -1,8 +1,8 @@
 // The command bridge. The shell's own calls (window operations, dialogs, links) run on
-// the window's thread at once. Backend commands run on the command worker, one at a time
-// in arrival order: a command starts only after the one before it has answered, so the
-// page never sees two commands overlap and commands need no lock among themselves, while
-// the window keeps painting, moving, resizing and answering its own calls.
+// the window's thread at once. Backend commands run on the lanes of commands/lane_runner.h:
+// a command waits only for those it must (its lane, and for git and scans the file writes
+// before it), so a hung git query never holds up a save, while the window keeps painting,
+// moving, resizing and answering its own calls.
 #include <glib.h>
 
 #include <cstdlib>
@@ -15,36 +15,40 @@ namespace {
 
 struct FinishedCommand {
   Shell* shell;
+  std::uint64_t ticket;
   CommandResult result;
 };
 
-void run_next_command(Shell& shell);
-
-// Main thread: answers the command that ran on the worker and starts the next one.
+// Main thread: answers the command that ran on a lane.
 gboolean on_command_finished(gpointer data) {
   const std::unique_ptr<FinishedCommand> finished(static_cast<FinishedCommand*>(data));
   Shell& shell = *finished->shell;
-  PendingCall call = std::move(*shell.running);
-  shell.running.reset();
+  const auto it = shell.waiting.find(finished->ticket);
+  if (it == shell.waiting.end()) return G_SOURCE_REMOVE;
+  PendingCall call = std::move(it->second);
+  shell.waiting.erase(it);
   if (finished->result.ok)
     answer_json_text(call, finished->result.json_text());
   else
     answer_error(call, finished->result.error);
-  run_next_command(shell);
   return G_SOURCE_REMOVE;
 }
 
-void run_next_command(Shell& shell) {
-  if (shell.running || shell.queue.empty()) return;
-  shell.running = std::move(shell.queue.front());
-  shell.queue.pop_front();
-  // The worker sees only the name and the arguments; the reply objects stay on this thread.
-  shell.worker.post([&shell, name = shell.running->command, args = std::move(shell.running->args)] {
-    auto* finished = new FinishedCommand{&shell, shell.commands->call(name, args, *shell.context)};
-    // Same priority as the events, so an answer and the events emitted before it arrive
-    // in that order; above redraws, so a busy page does not delay the answer.
-    g_idle_add_full(G_PRIORITY_DEFAULT, on_command_finished, finished, nullptr);
-  });
+LaneRunner& runner(Shell& shell) {
+  if (!shell.runner) {
+    // The lanes see only the name and the arguments; the reply objects stay on this thread.
+    shell.runner = std::make_unique<LaneRunner>(
+        [&shell](const std::string& name, const Json& args) {
+          return shell.commands->call(name, args, *shell.context);
+        },
+        [&shell](std::uint64_t ticket, CommandResult result) {
+          // Same priority as the events, so an answer and the events emitted before it arrive
+          // in that order; above redraws, so a busy page does not delay the answer.
+          g_idle_add_full(G_PRIORITY_DEFAULT, on_command_finished,
+                          new FinishedCommand{&shell, ticket, std::move(result)}, nullptr);
+        });
+  }
+  return *shell.runner;
 }
 
 void release(PendingCall& call) {
@@ -75,8 +79,9 @@ void answer_error(PendingCall& call, const std::string& text) {
 void enqueue_call(Shell& shell, PendingCall call) {
   if (std::getenv("ORVO_TRACE")) g_printerr("call %s\n", call.command.c_str());
   if (run_shell_call(shell, call)) return;
-  shell.queue.push_back(std::move(call));
-  run_next_command(shell);
+  const std::string command = call.command;
+  Json args = std::move(call.args);
+  shell.waiting.emplace(runner(shell).submit(command, std::move(args)), std::move(call));
 }
 
 }  // namespace orvo::shell

@@ -330,7 +330,7 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   gtk_main();
   // The window is gone. A command still running finishes (a write or a commit is not cut
   // off halfway) before the process ends; commands not started are dropped.
-  shell.worker.stop();
+  if (shell.runner) shell.runner->stop();
 }
 
 }  // namespace orvo::shell

@@ -4,13 +4,15 @@
 #include <webkit2/webkit2.h>
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/command_table.h"
-#include "shell/command_worker.h"
+#include "commands/lane_runner.h"
 #include "watcher/watcher_state.h"
 
 namespace orvo::shell {
@@ -34,12 +36,11 @@ struct Shell {
   const CommandTable* commands = nullptr;
   CommandContext* context = nullptr;
 
-  // Backend commands run on the worker one at a time in arrival order: a command starts
-  // only after the one before it has answered. `running` is the one on the worker.
-  // Main thread only, like everything here but the event fields.
-  std::deque<PendingCall> queue;
-  std::optional<PendingCall> running;
-  CommandWorker worker;
+  // Backend commands run on the lanes of commands/command_lanes.h, off the window's thread;
+  // `waiting` holds the calls not answered yet, by ticket. Main thread only, like everything
+  // here but the event fields.
+  std::unique_ptr<LaneRunner> runner;
+  std::map<std::uint64_t, PendingCall> waiting;
 
   // Native dialogs open one at a time in arrival order, beside the commands (why: the
   // dialogs section of shell_calls.cpp).

@@ -81,9 +81,20 @@ double read_number(const J& v, const std::string& where) {
   return d;
 }
 
+// How a window number is read: the command argument takes integers only; the file also takes
+// a number with a fraction, rounded.
+enum class Numbers { Integers, Rounded };
+
 template <typename J>
 std::int64_t read_integer(const J& v, const std::string& where, std::int64_t lo, std::int64_t hi,
-                          const char* expected) {
+                          const char* expected, Numbers numbers = Numbers::Integers) {
+  if (numbers == Numbers::Rounded && v.is_number_float()) {
+    const double d = std::round(v.template get<double>());
+    if (std::isfinite(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) {
+      return static_cast<std::int64_t>(d);
+    }
+    wrong_value(where, expected, v);
+  }
   if (v.is_number_integer() && !v.is_number_unsigned()) {
     const auto i = v.template get<std::int64_t>();
     if (i >= lo && i <= hi) return i;
@@ -115,7 +126,7 @@ PersistedTab read_tab(const J& v, const std::string& where) {
 }
 
 template <typename J>
-WindowState read_window(const J& v) {
+WindowState read_window(const J& v, Numbers numbers = Numbers::Integers) {
   if (!v.is_object()) wrong_type("window", "struct WindowState", v);
   constexpr std::int64_t i32_min = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t i32_max = std::numeric_limits<std::int32_t>::max();
@@ -124,13 +135,13 @@ WindowState read_window(const J& v) {
   const char* u32 = "u32";
   WindowState w;
   w.x = static_cast<std::int32_t>(
-      read_integer(require(v, "x", "window"), "window.x", i32_min, i32_max, i32));
+      read_integer(require(v, "x", "window"), "window.x", i32_min, i32_max, i32, numbers));
   w.y = static_cast<std::int32_t>(
-      read_integer(require(v, "y", "window"), "window.y", i32_min, i32_max, i32));
+      read_integer(require(v, "y", "window"), "window.y", i32_min, i32_max, i32, numbers));
   w.width = static_cast<std::uint32_t>(
-      read_integer(require(v, "width", "window"), "window.width", 0, u32_max, u32));
+      read_integer(require(v, "width", "window"), "window.width", 0, u32_max, u32, numbers));
   w.height = static_cast<std::uint32_t>(
-      read_integer(require(v, "height", "window"), "window.height", 0, u32_max, u32));
+      read_integer(require(v, "height", "window"), "window.height", 0, u32_max, u32, numbers));
   if (const J* m = member(v, "maximized")) w.maximized = read_bool(*m, "window.maximized");
   return w;
 }
@@ -162,6 +173,68 @@ AppState from_json(const J& v) {
   return s;
 }
 
+// Reads one field with `read`; a failure leaves the default and is noted in `dropped`.
+template <typename Read>
+void keep_or_drop(std::vector<std::string>& dropped, Read&& read) {
+  try {
+    read();
+  } catch (const StateFormatError& e) {
+    dropped.emplace_back(e.what());
+  }
+}
+
+StateReading lenient_from_json(const nlohmann::json& v) {
+  using J = nlohmann::json;
+  if (!v.is_object()) wrong_type("state", "struct AppState", v);
+  StateReading r;
+  AppState& s = r.state;
+  std::vector<std::string>& dropped = r.dropped;
+  const auto field = [&](const char* key, auto&& read) {
+    if (const J* p = member(v, key)) keep_or_drop(dropped, [&] { read(*p); });
+  };
+  field("folder_path", [&](const J& p) { s.folder_path = read_optional_string(p, "folder_path"); });
+  field("open_tabs", [&](const J& p) {
+    if (!p.is_array()) wrong_type("open_tabs", "a sequence", p);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const std::string where = "open_tabs[" + std::to_string(i) + "]";
+      keep_or_drop(dropped, [&] {
+        // A tab is kept by its path and name; a bad preview flag loses only the flag.
+        const J& tab = p[i];
+        const J* preview = tab.is_object() ? member(tab, "preview") : nullptr;
+        if (preview == nullptr || preview->is_boolean()) {
+          s.open_tabs.push_back(read_tab(tab, where));
+          return;
+        }
+        s.open_tabs.push_back({read_string(require(tab, "path", where), where + ".path"),
+                               read_string(require(tab, "name", where), where + ".name")});
+        read_bool(*preview, where + ".preview");
+      });
+    }
+  });
+  field("active_tab_path",
+        [&](const J& p) { s.active_tab_path = read_optional_string(p, "active_tab_path"); });
+  field("theme", [&](const J& p) { s.theme = read_string(p, "theme"); });
+  field("view_mode", [&](const J& p) { s.view_mode = read_string(p, "view_mode"); });
+  field("single_tab_mode",
+        [&](const J& p) { s.single_tab_mode = read_bool(p, "single_tab_mode"); });
+  field("sidebar_width", [&](const J& p) { s.sidebar_width = read_number(p, "sidebar_width"); });
+  field("split_ratio", [&](const J& p) { s.split_ratio = read_number(p, "split_ratio"); });
+  field("window", [&](const J& p) {
+    if (p.is_null()) return;
+    // Like a tab's: a bad maximized flag loses only the flag.
+    const J* maximized = p.is_object() ? member(p, "maximized") : nullptr;
+    if (maximized == nullptr || maximized->is_boolean()) {
+      s.window = read_window(p, Numbers::Rounded);
+      return;
+    }
+    J without = p;
+    without.erase("maximized");
+    s.window = read_window(without, Numbers::Rounded);
+    read_bool(*maximized, "window.maximized");
+  });
+  return r;
+}
+
 void write_string(std::string& out, const std::string& s) {
   if (!is_valid_utf8(s)) throw StateFormatError("string is not valid UTF-8");
   append_json_string(out, s);
@@ -181,6 +254,9 @@ const char* bool_text(bool b) { return b ? "true" : "false"; }
 
 AppState app_state_from_json(const nlohmann::json& value) { return from_json(value); }
 AppState app_state_from_json(const nlohmann::ordered_json& value) { return from_json(value); }
+StateReading app_state_from_file_json(const nlohmann::json& value) {
+  return lenient_from_json(value);
+}
 
 std::string format_state_number(double value) {
   // Shortest round-trip digits and exponent, laid out like "256.0", "0.001", "1e300".

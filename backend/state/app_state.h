@@ -51,6 +51,17 @@ struct StateFormatError : std::runtime_error {
 AppState app_state_from_json(const nlohmann::json& value);
 AppState app_state_from_json(const nlohmann::ordered_json& value);
 
+// A state file's record read field by field: each field (each tab, the window) that reads well
+// is kept and any other takes its default, so one damaged value loses only itself. Window
+// numbers with a fraction, which a scaled display can give, are rounded. `dropped` says what
+// fell back and why ("invalid type: ..., expected i32 at `window.x`"), in file order; empty
+// when nothing did. Throws StateFormatError only when `value` is no object at all.
+struct StateReading {
+  AppState state;
+  std::vector<std::string> dropped;
+};
+StateReading app_state_from_file_json(const nlohmann::json& value);
+
 // The pretty file form: two-space indentation, ": " after keys, "[]" for an empty array,
 // no trailing newline. Throws StateFormatError for a string that is not valid UTF-8.
 std::string serialize_app_state(const AppState& state);

@@ -25,30 +25,74 @@ std::string parser_message(const std::exception& e) {
   return msg;
 }
 
+std::string join(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += separator;
+    out += part;
+  }
+  return out;
+}
+
+// The copy of a damaged state file is written through "state.json.bad.tmp".
+constexpr std::string_view kBadCopyTempExtension = "bad.tmp";
+
 }  // namespace
 
 AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
   if (!path_exists(file.string())) return AppState{};
 
-  const std::string step = "read state file " + file.string();
+  const std::string path = file.string();
+  const std::string bad = path + ".bad";
   std::string text;
+  bool read = false;
+  std::string unreadable;  // why the file as a whole cannot be read; "" when it can
   try {
-    text = read_file(file.string());
+    text = read_file(path);
+    read = true;
+    if (!is_valid_utf8(text)) unreadable = "stream did not contain valid UTF-8";
   } catch (const FileError& e) {
-    fail(step, e.cause);
+    // A folder in its place is no file a save could replace: nothing to keep.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) fail("read state file " + path, e.cause);
+    unreadable = e.cause;
   }
-  if (!is_valid_utf8(text)) fail(step, "stream did not contain valid UTF-8");
 
-  try {
-    return app_state_from_json(nlohmann::json::parse(text));
-  } catch (const nlohmann::json::exception& e) {
-    warnings << "warning: ignoring unreadable state file " << file.string() << ": "
-             << parser_message(e) << std::endl;
-  } catch (const StateFormatError& e) {
-    warnings << "warning: ignoring unreadable state file " << file.string() << ": " << e.what()
-             << std::endl;
+  StateReading reading;
+  if (unreadable.empty()) {
+    try {
+      reading = app_state_from_file_json(nlohmann::json::parse(text));
+    } catch (const nlohmann::json::exception& e) {
+      unreadable = parser_message(e);
+    } catch (const StateFormatError& e) {
+      unreadable = e.what();
+    }
   }
-  return AppState{};
+  if (unreadable.empty() && reading.dropped.empty()) return reading.state;
+
+  // Whatever the next save would lose is kept beside the file first: a copy of a file that was
+  // read, the file itself (moved) when it could not be.
+  std::string kept = "kept it as " + bad;
+  try {
+    if (read) {
+      write_atomically(bad, kBadCopyTempExtension, text, 0644);
+    } else {
+      std::error_code ec;
+      std::filesystem::rename(file, bad, ec);
+      if (ec) fail("read state file " + path, unreadable);
+    }
+  } catch (const FileError& e) {
+    kept = "could not keep a copy as " + bad + ": " + e.cause;
+  }
+  if (!unreadable.empty()) {
+    warnings << "warning: ignoring unreadable state file " << path << ": " << unreadable << "; "
+             << kept << std::endl;
+  } else {
+    warnings << "warning: state file " << path
+             << ": using the defaults for what could not be read (" << join(reading.dropped, "; ")
+             << "); " << kept << std::endl;
+  }
+  return reading.state;
 }
 
 void save_state(const std::filesystem::path& file, const AppState& state) {

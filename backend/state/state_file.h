@@ -14,9 +14,13 @@ struct StateFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A missing file gives the defaults; a damaged one gives the defaults and a warning line on
-// `warnings`. Throws StateFileError when the file exists but cannot be read as UTF-8 text,
-// at once when it is no regular file (a pipe would otherwise block the start).
+// A missing file gives the defaults. A damaged one loses only what is damaged: every field
+// that reads well is kept (app_state_from_file_json), the rest take their defaults; a file
+// that cannot be read at all (not JSON, not UTF-8, no regular file, no access) gives the
+// defaults. Either way, before the next save replaces it, it is kept beside as "state.json.bad"
+// (a copy, or the file itself moved when it could not be read; one copy, replacing an older
+// one) and one warning line on `warnings` says what fell back and where the copy is. Throws
+// StateFileError when a folder takes the file's place, or an unreadable file cannot be moved.
 AppState load_state(const std::filesystem::path& file, std::ostream& warnings);
 
 // Writes `file` through its sibling "*.json.tmp" with a flush to disk and a rename, so the old

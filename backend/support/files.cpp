@@ -107,6 +107,7 @@ void keep_owner_and_mode(int fd, const struct stat& old, const std::string& temp
 }  // namespace
 
 bool FileError::missing() const { return code == ENOENT; }
+bool FileError::too_large() const { return code == EFBIG; }
 
 bool path_exists(const std::string& path) {
   struct stat st;

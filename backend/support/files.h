@@ -26,6 +26,8 @@ struct FileError : std::runtime_error {
 
   // Whether the file, or a folder on its way, does not exist.
   bool missing() const;
+  // Whether the file was refused for exceeding the read's size limit.
+  bool too_large() const;
 };
 
 // The largest file read whole: far beyond any document, well below what would exhaust memory.

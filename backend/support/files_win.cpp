@@ -104,6 +104,7 @@ bool replace_open_file(const std::wstring& temp, const std::wstring& target) {
 bool FileError::missing() const {
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
+bool FileError::too_large() const { return code == ERROR_FILE_TOO_LARGE; }
 
 std::int64_t mtime_ms_of(const FILETIME& time) {
   // 100-nanosecond ticks since 1601-01-01; 1970-01-01 is 11644473600 s later.

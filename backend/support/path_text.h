@@ -27,4 +27,26 @@ inline bool is_absolute_path(std::string_view path) {
 #endif
 }
 
+// `path` with every byte outside RFC 3986's unreserved characters and "/" (and ":" with
+// `keep_colon`) written as %XX: a relative URL, or the path part of a file: URI.
+inline std::string percent_encoded_path(std::string_view path, bool keep_colon = false) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/' ||
+                       (c == ':' && keep_colon);
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
 }  // namespace orvo

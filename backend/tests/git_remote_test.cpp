@@ -76,15 +76,21 @@ TEST(RunProcess, ChildHasNoControllingTerminal) {
 }
 
 TEST(RunProcess, MissingProgramOrFolderIsAnIoError) {
-  for (const auto& [program, cwd] :
-       {std::pair<std::string, std::string>{"orvo-no-such-program", "/"},
-        {"sh", "/orvo-no-such-folder"}}) {
+  struct Case {
+    std::string program;
+    std::string cwd;
+    std::string error;
+  };
+  for (const Case& c :
+       {Case{"orvo-no-such-program", "/",
+             "io error: orvo-no-such-program was not found in any absolute folder of PATH"},
+        Case{"sh", "/orvo-no-such-folder", "io error: No such file or directory (os error 2)"}}) {
     try {
-      run_process(program, {}, {cwd, {}, 60s});
-      ADD_FAILURE() << program << " in " << cwd << " started";
+      run_process(c.program, {}, {c.cwd, {}, 60s});
+      ADD_FAILURE() << c.program << " in " << c.cwd << " started";
     } catch (const GitError& e) {
       EXPECT_EQ(e.kind(), GitError::Kind::Io);
-      EXPECT_STREQ(e.what(), "io error: No such file or directory (os error 2)");
+      EXPECT_EQ(e.what(), c.error);
     }
   }
 }
@@ -160,20 +166,23 @@ TEST(RunGit, TimeOutIsReportedAsAFailure) {
 TEST(RunGit, GitThatCannotStartIsAnIoError) {
   GitRepo repo;
   const std::string path = ::getenv("PATH");
-  const auto expect_io_error = [](const std::function<void()>& run, const char* what) {
+  const auto expect_io_error = [](const std::function<void()>& run, const char* what,
+                                  const char* text) {
     try {
       run();
       ADD_FAILURE() << what << ": git started";
     } catch (const GitError& e) {
       EXPECT_EQ(e.kind(), GitError::Kind::Io) << what;
-      EXPECT_STREQ(e.what(), "io error: No such file or directory (os error 2)") << what;
+      EXPECT_STREQ(e.what(), text) << what;
     }
   };
-  expect_io_error([&] { git_push(repo.path("missing")); }, "missing folder");
+  expect_io_error([&] { git_push(repo.path("missing")); }, "missing folder",
+                  "io error: No such file or directory (os error 2)");
 
   ::setenv("PATH", repo.base().c_str(), 1);  // a folder without a git program
-  expect_io_error([&] { git_commit(repo.path(), "msg"); }, "commit");
-  expect_io_error([&] { git_pull(repo.path()); }, "pull");
+  const char* not_found = "io error: git was not found in any absolute folder of PATH";
+  expect_io_error([&] { git_commit(repo.path(), "msg"); }, "commit", not_found);
+  expect_io_error([&] { git_pull(repo.path()); }, "pull", not_found);
   ::setenv("PATH", path.c_str(), 1);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -17,101 +16,6 @@ namespace {
 
 using testing::capture;
 using testing::CliRun;
-
-class CheckCli : public ::testing::Test {
- protected:
-  testing::TempDir dir;
-  std::string clean = dir.write("clean.c4", "title T\nperson p \"P\"\n").string();
-  std::string warns = dir.write("warns.c4", "person p \"P\"\n  bogus line\n").string();
-  std::string errs = dir.write("errs.c4", "a -> b\ndirection up\n").string();
-};
-
-TEST_F(CheckCli, ExitCodesAndOutput) {
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int code;
-    std::string out;
-  } cases[] = {
-      {"Clean", {clean}, 0, ""},
-      {"WarningPasses", {warns}, 0, warns + ":2:3: warning: unrecognized line: bogus line\n"},
-      {"StrictFailsOnWarning",
-       {"--strict", warns},
-       1,
-       warns + ":2:3: warning: unrecognized line: bogus line\n"},
-      {"StrictCleanPasses", {"--strict", clean}, 0, ""},
-      {"Error",
-       {errs},
-       1,
-       errs + ":1:1: warning: unrecognized line: a -> b\n" + errs +
-           ":2:1: error: unknown direction \"up\"; expected one of LR, TB, RL, BT\n"},
-      {"AllFilesInOrder",
-       {warns, clean, errs},
-       1,
-       warns + ":2:3: warning: unrecognized line: bogus line\n" + errs +
-           ":1:1: warning: unrecognized line: a -> b\n" + errs +
-           ":2:1: error: unknown direction \"up\"; expected one of LR, TB, RL, BT\n"},
-  };
-  for (const auto& c : cases) {
-    const CliRun r = capture(run_check_cli, c.args);
-    EXPECT_EQ(r.code, c.code) << c.name;
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
-  }
-}
-
-TEST_F(CheckCli, UnreadableFilesFailButOthersAreChecked) {
-  const std::string missing = (dir / "missing.c4").string();
-  const std::string latin1 = dir.write("latin1.c4",
-                                       "title Gr\xFC\xDF"
-                                       "e\n")
-                                 .string();
-  const std::string folder = dir.mkdir("folder.c4").string();
-  const CliRun r = capture(run_check_cli, {missing, latin1, folder, warns});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, warns + ":2:3: warning: unrecognized line: bogus line\n");
-  EXPECT_NE(r.err.find("cannot read " + missing + ": No such file"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("cannot read " + latin1 + ": not valid UTF-8 text (bad byte at offset 8)"),
-            std::string::npos)
-      << r.err;
-#ifdef _WIN32
-  const std::string folder_cause = "Permission denied";  // the C runtime's word for a folder
-#else
-  const std::string folder_cause = "Is a directory";
-#endif
-  EXPECT_NE(r.err.find("cannot read " + folder + ": " + folder_cause), std::string::npos) << r.err;
-}
-
-TEST_F(CheckCli, UsageErrors) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--strict"}, {"-x", clean}}) {
-    const CliRun r = capture(run_check_cli, args);
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("usage: orvo check"), std::string::npos);
-  }
-  const CliRun help = capture(run_check_cli, {"--help"});
-  EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("usage: orvo check [--strict] FILE..."), std::string::npos);
-}
-
-TEST_F(CheckCli, DoubleDashAllowsFileNamesStartingWithDash) {
-  dir.write("-x.c4", "}\n");
-  const auto oldCwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  const CliRun r = capture(run_check_cli, {"--", "-x.c4"});
-  std::filesystem::current_path(oldCwd);
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "-x.c4:1:1: warning: stray '}' with no open boundary\n");
-}
-
-TEST_F(CheckCli, StandardInput) {
-  const std::string input = dir.write("input", "direction sideways\n").string();
-  ASSERT_NE(std::freopen(input.c_str(), "rb", stdin), nullptr);
-  const CliRun r = capture(run_check_cli, {"-"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out,
-            "<stdin>:1:1: error: unknown direction \"sideways\"; expected one of LR, TB, RL, BT\n");
-}
 
 TEST(ParseCli, PrintsModelJson) {
   testing::TempDir dir;

@@ -353,8 +353,12 @@ TEST(NonRegularFiles, AreRefusedAtOnce) {
             "io error reading " + fifo.string() + ": not a regular file");
   EXPECT_EQ(refusal_within_deadline(h, "git_diff", {{"path", fifo}}, fifo),
             "io error: not a regular file");
-  EXPECT_EQ(refusal_within_deadline(h, "state_load", Json::object(), fifo),
-            "read state file " + fifo.string() + ": not a regular file");
+  // A state file that is a pipe does not hold up the start either: it is moved aside whole
+  // and the defaults load.
+  auto loaded = std::async(std::launch::async, [&] { return h.result("state_load", nullptr); });
+  ASSERT_EQ(loaded.wait_for(10s), std::future_status::ready) << "state_load blocked on a pipe";
+  EXPECT_TRUE(loaded.get().ok);
+  EXPECT_TRUE(fs::is_fifo(fifo.string() + ".bad"));
   EXPECT_EQ(refusal(h, "file_read", {{"path", "/dev/zero"}}),
             "io error reading /dev/zero: not a regular file");
   EXPECT_EQ(refusal(h, "file_read", {{"path", zero_link}}),

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,10 +123,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateNumber,
                                            NumberCase{2.5e-7, "2.5e-7"}, NumberCase{1e300, "1e300"},
                                            NumberCase{123456.789, "123456.789"}));
 
+// What a load says about a file: nothing, which fields fell back, or that none could be read.
+enum class Damage { None, Fields, Whole };
+
 struct LoadCase {
   const char* label;
   std::string content;
-  bool warns;
+  Damage damage;
   AppState expected;
 
   friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.label; }
@@ -137,52 +143,151 @@ AppState with(std::function<void(AppState&)> f) {
 
 class StateLoad : public ::testing::TestWithParam<LoadCase> {};
 
-TEST_P(StateLoad, FallsBackToDefaultsPerKeyOrWhole) {
+// A damaged file keeps what reads well, is copied to state.json.bad as it was, and is
+// reported in one line.
+TEST_P(StateLoad, KeepsWhatReadsWellAndCopiesADamagedFile) {
   TempDir dir;
   const fs::path file = dir.write("state.json", GetParam().content);
+  const fs::path bad = dir / "state.json.bad";
   std::ostringstream warnings;
   EXPECT_EQ(load_state(file, warnings), GetParam().expected);
-  const std::string prefix = "warning: ignoring unreadable state file " + file.string() + ": ";
-  if (GetParam().warns) {
-    EXPECT_EQ(warnings.str().rfind(prefix, 0), 0u) << warnings.str();
-    EXPECT_GT(warnings.str().size(), prefix.size() + 1);
-    EXPECT_EQ(warnings.str().back(), '\n');
-  } else {
-    EXPECT_EQ(warnings.str(), "");
+  const std::string text = warnings.str();
+  const std::string prefix = GetParam().damage == Damage::Whole
+                                 ? "warning: ignoring unreadable state file " + file.string() + ": "
+                                 : "warning: state file " + file.string() +
+                                       ": using the defaults for what could not be read (";
+  if (GetParam().damage == Damage::None) {
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(fs::exists(bad));
+    return;
   }
+  EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+  EXPECT_GT(text.size(), prefix.size() + 1);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_TRUE(text.ends_with("; kept it as " + bad.string() + "\n")) << text;
+  EXPECT_EQ(read_file(bad), GetParam().content);
+  EXPECT_EQ(read_file(file), GetParam().content);  // replaced only by the next save
 }
+
+const char* kPartlyDamaged = R"({
+  "folder_path": "/ws",
+  "open_tabs": [
+    {"path": "/ws/a.c4", "name": "a", "preview": true},
+    {"path": 1, "name": "b"},
+    {"name": "c"},
+    {"path": "/ws/d.c4", "name": "d", "preview": "yes"}
+  ],
+  "active_tab_path": "/ws/d.c4",
+  "theme": 7,
+  "view_mode": "code",
+  "single_tab_mode": "on",
+  "sidebar_width": "wide",
+  "split_ratio": 0.25,
+  "window": {"x": 320.5, "y": -7.25, "width": 1280.0, "height": 800, "maximized": "no"}
+})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateLoad,
     ::testing::Values(
-        LoadCase{"empty_object", "{}", false, AppState{}},
-        LoadCase{"one_key", R"({"theme":"dark"})", false,
+        LoadCase{"empty_object", "{}", Damage::None, AppState{}},
+        LoadCase{"one_key", R"({"theme":"dark"})", Damage::None,
                  with([](AppState& s) { s.theme = "dark"; })},
         LoadCase{"unknown_keys_ignored", R"({"future":{"x":1},"split_ratio":1,"window":null})",
-                 false, with([](AppState& s) { s.split_ratio = 1; })},
+                 Damage::None, with([](AppState& s) { s.split_ratio = 1; })},
         LoadCase{"window_without_maximized", R"({"window":{"x":-1,"y":2,"width":3,"height":4}})",
-                 false, with([](AppState& s) {
+                 Damage::None, with([](AppState& s) {
                    s.window = WindowState{-1, 2, 3, 4, false};
                  })},
         LoadCase{"tab_without_preview", R"({"open_tabs":[{"path":"/a.c4","name":"a","x":1}]})",
-                 false, with([](AppState& s) {
+                 Damage::None, with([](AppState& s) {
                    s.open_tabs = {{"/a.c4", "a", false}};
                  })},
+        // A scaled display can give a window position with a fraction: rounded, not refused.
+        LoadCase{"fractional_window_numbers",
+                 R"({"window":{"x":320.5,"y":1.4,"width":3.0,"height":4,"maximized":true}})",
+                 Damage::None, with([](AppState& s) {
+                   s.window = WindowState{321, 1, 3, 4, true};
+                 })},
+        LoadCase{"one_field_of_each_kind_damaged", kPartlyDamaged, Damage::Fields,
+                 with([](AppState& s) {
+                   s.folder_path = "/ws";
+                   s.open_tabs = {{"/ws/a.c4", "a", true}, {"/ws/d.c4", "d", false}};
+                   s.active_tab_path = "/ws/d.c4";
+                   s.view_mode = "code";
+                   s.split_ratio = 0.25;
+                   s.window = WindowState{321, -7, 1280, 800, false};
+                 })},
         LoadCase{"window_without_height", R"({"theme":"dark","window":{"x":1,"y":2,"width":3}})",
-                 true, AppState{}},
-        LoadCase{"tab_without_name", R"({"open_tabs":[{"path":"/a.c4"}]})", true, AppState{}},
-        LoadCase{"fractional_x", R"({"window":{"x":1.5,"y":2,"width":3,"height":4}})", true,
-                 AppState{}},
-        LoadCase{"negative_width", R"({"window":{"x":1,"y":2,"width":-3,"height":4}})", true,
-                 AppState{}},
-        LoadCase{"x_out_of_range", R"({"window":{"x":2147483648,"y":2,"width":3,"height":4}})",
-                 true, AppState{}},
-        LoadCase{"theme_not_string", R"({"theme":1})", true, AppState{}},
-        LoadCase{"null_tabs", R"({"open_tabs":null})", true, AppState{}},
-        LoadCase{"not_json", "{\"theme\": ", true, AppState{}},
-        LoadCase{"not_an_object", "[]", true, AppState{}},
-        LoadCase{"empty_file", "", true, AppState{}}),
+                 Damage::Fields, with([](AppState& s) { s.theme = "dark"; })},
+        LoadCase{"tab_without_name",
+                 R"({"open_tabs":[{"path":"/a.c4"},{"path":"/b.c4","name":"b"}]})", Damage::Fields,
+                 with([](AppState& s) {
+                   s.open_tabs = {{"/b.c4", "b", false}};
+                 })},
+        LoadCase{"negative_width", R"({"window":{"x":1,"y":2,"width":-3,"height":4}})",
+                 Damage::Fields, AppState{}},
+        LoadCase{"x_out_of_range",
+                 R"({"window":{"x":2147483648.5,"y":2,"width":3,"height":4},"theme":"dark"})",
+                 Damage::Fields, with([](AppState& s) { s.theme = "dark"; })},
+        LoadCase{"theme_not_string", R"({"theme":1,"view_mode":"diagram"})", Damage::Fields,
+                 with([](AppState& s) { s.view_mode = "diagram"; })},
+        LoadCase{"null_tabs", R"({"open_tabs":null})", Damage::Fields, AppState{}},
+        LoadCase{"not_json", "{\"theme\": ", Damage::Whole, AppState{}},
+        LoadCase{"not_an_object", "[]", Damage::Whole, AppState{}},
+        LoadCase{"not_utf8", "{\"theme\":\"\xFF\"}", Damage::Whole, AppState{}},
+        LoadCase{"empty_file", "", Damage::Whole, AppState{}}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.label); });
+
+// One copy: a later damaged file replaces the earlier copy; a sound file leaves it alone.
+TEST(StateLoadDamage, KeepsOneCopyOfTheLastDamagedFile) {
+  TempDir dir;
+  const fs::path file = dir.write("state.json", "{\"theme\": 1}");
+  std::ostringstream warnings;
+  load_state(file, warnings);
+  dir.write("state.json", "not json");
+  load_state(file, warnings);
+  EXPECT_EQ(read_file(dir / "state.json.bad"), "not json");
+  save_state(file, AppState{});
+  load_state(file, warnings);
+  EXPECT_EQ(read_file(dir / "state.json.bad"), "not json");
+  const std::string said = warnings.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"state.json", "state.json.bad"}));
+}
+
+#ifndef _WIN32
+// A file that cannot be read is moved aside whole, so the next save cannot overwrite it.
+TEST(StateLoadDamage, MovesAFileThatCannotBeReadAside) {
+  TempDir dir;
+  const fs::path fifo = dir / "fifo/state.json";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path locked = dir.write("locked/state.json", R"({"theme":"dark"})");
+  fs::permissions(locked, fs::perms::none);
+  const bool root = ::geteuid() == 0;  // root reads it anyway
+  for (const fs::path& file : {fifo, locked}) {
+    if (root && file == locked) continue;
+    std::ostringstream warnings;
+    EXPECT_EQ(load_state(file, warnings), AppState{}) << file;
+    EXPECT_EQ(warnings.str().rfind("warning: ignoring unreadable state file " + file.string(), 0),
+              0u)
+        << warnings.str();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file.string() + ".bad"))) << file;
+    save_state(file, AppState{});
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file.string() + ".bad"))) << file;
+  }
+  if (!root) {
+    fs::permissions(locked.string() + ".bad", fs::perms::owner_all);
+    EXPECT_EQ(read_file(locked.string() + ".bad"), R"({"theme":"dark"})");
+  }
+}
+#endif
 
 TEST(StateLoadFailure, MissingFileIsTheFirstStart) {
   TempDir dir;
@@ -191,9 +296,8 @@ TEST(StateLoadFailure, MissingFileIsTheFirstStart) {
   EXPECT_EQ(warnings.str(), "");
 }
 
-TEST(StateLoadFailure, RejectsAFileThatCannotBeRead) {
+TEST(StateLoadFailure, RejectsAFolderInTheFilesPlace) {
   TempDir dir;
-  const fs::path bad = dir.write("bad/state.json", "{\"theme\":\"\xFF\"}");
   const fs::path folder = dir.mkdir("folder/state.json");
   // Reading a folder as a file: the system's own refusal.
 #ifdef _WIN32
@@ -201,20 +305,16 @@ TEST(StateLoadFailure, RejectsAFileThatCannotBeRead) {
 #else
   const std::string kFolderReadCause = "Is a directory (os error 21)";
 #endif
-  struct Case {
-    fs::path file;
-    std::string cause;
-  };
-  for (const Case& c :
-       {Case{bad, "stream did not contain valid UTF-8"}, Case{folder, kFolderReadCause}}) {
-    std::ostringstream warnings;
-    try {
-      load_state(c.file, warnings);
-      ADD_FAILURE() << "no error for " << c.file;
-    } catch (const StateFileError& e) {
-      EXPECT_EQ(std::string(e.what()), "read state file " + c.file.string() + ": " + c.cause);
-    }
+  std::ostringstream warnings;
+  try {
+    load_state(folder, warnings);
+    ADD_FAILURE() << "no error for " << folder;
+  } catch (const StateFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "read state file " + folder.string() + ": " + kFolderReadCause);
   }
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(warnings.str(), "");
 }
 
 TEST(StateSaveFailure, ReportsTheStepAndKeepsTheOldFile) {

@@ -55,11 +55,11 @@ TEST(Utf8, FindsTheFirstInvalidByte) {
 // The surface in the order the UI documents it; nothing is listed twice, nothing dropped.
 TEST(CommandRegistry, IsTheAreaListsInTheirFixedOrder) {
   const std::vector<std::string> expected = {
-      "folder_scan",   "file_read",    "file_write",    "file_stat",         "file_create",
-      "folder_create", "path_delete",  "path_rename",   "file_write_binary", "files_search",
-      "watcher_start", "watcher_stop", "state_load",    "state_save",        "git_status",
-      "git_diff",      "git_revert",   "git_repo_info", "git_pull",          "git_commit",
-      "git_push",
+      "folder_scan",   "file_read",     "file_write",   "file_stat",         "file_create",
+      "folder_create", "path_delete",   "path_rename",  "file_write_binary", "diagram_export",
+      "files_search",  "watcher_start", "watcher_stop", "state_load",        "state_save",
+      "git_status",    "git_diff",      "git_revert",   "git_repo_info",     "git_pull",
+      "git_commit",    "git_push",
   };
   const CommandTable table = CommandTable::standard();
   std::vector<std::string> names;

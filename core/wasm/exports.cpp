@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "orvo/analysis.h"
+#include "orvo/analysis_json.h"
 #include "orvo/layout.h"
 #include "orvo/model_json.h"
 #include "orvo/palette.h"
@@ -44,6 +50,54 @@ void setError(const char* text) {
   }
 }
 
+// The language analysis keeps the document it was last given and the workspace's diagram
+// files, so the questions about one text parse it once.
+std::unique_ptr<orvo::DocumentAnalysis> g_document;
+std::optional<std::string> g_documentPath;
+std::unique_ptr<orvo::ListedFiles> g_files;
+
+orvo::DocumentContext documentContext() { return {g_documentPath, g_files.get()}; }
+
+// The input's NUL-separated texts.
+std::vector<std::string> inputTexts(std::size_t length) {
+  std::vector<std::string> out;
+  const std::string_view all = input(length);
+  if (all.empty()) return out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = all.find('\0', start);
+    out.emplace_back(
+        all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
+// Runs one call: slot 0 receives the text `produce` returns, or slot 1 the error.
+template <typename Produce>
+int answer(Produce&& produce) {
+  clearResults();
+  try {
+    g_results[0] = produce();
+    return kOk;
+  } catch (const std::exception& e) {
+    setError(e.what());
+  } catch (...) {
+    setError("Unknown error");
+  }
+  g_results[0].clear();
+  return kParseFailed;
+}
+
+// Runs one analysis call on the document set last.
+template <typename Answer>
+int analyse(Answer&& answerFor) {
+  return answer([&] {
+    if (!g_document) throw std::logic_error("no document to analyse");
+    return answerFor(*g_document);
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -61,17 +115,7 @@ EMSCRIPTEN_KEEPALIVE char* orvo_input(std::size_t size) {
 
 // Parses the first `length` input bytes; slot 0 receives the model JSON.
 EMSCRIPTEN_KEEPALIVE int orvo_parse(std::size_t length) {
-  clearResults();
-  try {
-    g_results[0] = orvo::modelToJson(orvo::parseDiagram(input(length)));
-    return kOk;
-  } catch (const std::exception& e) {
-    setError(e.what());
-  } catch (...) {
-    setError("Unknown error");
-  }
-  g_results[0].clear();
-  return kParseFailed;
+  return answer([&] { return orvo::modelToJson(orvo::parseDiagram(input(length))); });
 }
 
 }  // extern "C"
@@ -142,6 +186,108 @@ EMSCRIPTEN_KEEPALIVE int orvo_render_export(std::size_t length, std::size_t back
     return kParseFailed;
   }
   return render(all.substr(0, length), options);
+}
+
+// Sets the workspace's diagram files, workspace-relative and NUL-separated in the first
+// `length` input bytes; `known` 0 means there is no workspace (targets are not looked up).
+EMSCRIPTEN_KEEPALIVE int orvo_lang_files(std::size_t length, int known) {
+  clearResults();
+  try {
+    g_files = known ? std::make_unique<orvo::ListedFiles>(inputTexts(length)) : nullptr;
+    return kOk;
+  } catch (...) {
+    g_files.reset();
+    setError("Out of memory");
+    return kParseFailed;
+  }
+}
+
+// Sets the document to analyse: its text in the first `textLength` input bytes, then its
+// workspace-relative path in the next `pathLength` bytes (`hasPath` 0: not in a workspace).
+// The same text is not parsed again.
+EMSCRIPTEN_KEEPALIVE int orvo_lang_open(std::size_t textLength, std::size_t pathLength,
+                                        int hasPath) {
+  clearResults();
+  try {
+    const std::string_view all = input(textLength + pathLength);
+    const std::string_view text = all.substr(0, textLength);
+    if (hasPath)
+      g_documentPath.emplace(all.substr(textLength));
+    else
+      g_documentPath.reset();
+    if (!g_document || g_document->text() != text)
+      g_document = std::make_unique<orvo::DocumentAnalysis>(std::string(text));
+    return kOk;
+  } catch (const std::exception& e) {
+    setError(e.what());
+  } catch (...) {
+    setError("Unknown error");
+  }
+  g_document.reset();
+  return kParseFailed;
+}
+
+// Slot 0: the document's diagnostics; `flags` bit 0 adds the unrelated-element check.
+EMSCRIPTEN_KEEPALIVE int orvo_lang_check(int flags) {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    return orvo::diagnosticsToJson(
+        doc.diagnostics(documentContext(), orvo::CheckOptions{(flags & 1) != 0}));
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int orvo_lang_complete(int line, int column) {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    return orvo::completionToJson(doc.complete({line, column}, documentContext()));
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int orvo_lang_definition(int line, int column) {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    return orvo::definitionToJson(doc.definition({line, column}, documentContext()));
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int orvo_lang_hover(int line, int column) {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    return orvo::hoverToJson(doc.hover({line, column}));
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int orvo_lang_references(int line, int column) {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    return orvo::rangesToJson(doc.references({line, column}));
+  });
+}
+
+// The new id is in the first `nameLength` input bytes.
+EMSCRIPTEN_KEEPALIVE int orvo_lang_rename(int line, int column, std::size_t nameLength) {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    return orvo::renameToJson(doc.rename({line, column}, input(nameLength)));
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int orvo_lang_symbols() {
+  return analyse(
+      [&](const orvo::DocumentAnalysis& doc) { return orvo::symbolsToJson(doc.symbols()); });
+}
+
+EMSCRIPTEN_KEEPALIVE int orvo_lang_links() {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    return orvo::linksToJson(doc.links(documentContext()));
+  });
+}
+
+// The edits that keep the document's drilldown targets right after files moved. The input's
+// NUL-separated texts: the document's new path, then pairs of old and new paths of the moved
+// files and folders. The document's old path is the one it was opened with.
+EMSCRIPTEN_KEEPALIVE int orvo_lang_relink(std::size_t length) {
+  return analyse([&](const orvo::DocumentAnalysis& doc) {
+    const std::vector<std::string> texts = inputTexts(length);
+    if (texts.empty()) throw std::invalid_argument("the document's new path is missing");
+    std::vector<orvo::PathMove> moves;
+    for (std::size_t i = 1; i + 1 < texts.size(); i += 2) moves.push_back({texts[i], texts[i + 1]});
+    return orvo::editsToJson(doc.relinkDrilldowns(g_documentPath.value_or(""), texts[0], moves));
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* orvo_result(int slot) {

@@ -5,12 +5,13 @@ import { mount } from 'svelte';
 import { loadCore } from '../diagram/core';
 import { createStores, type WindowOps } from '../state';
 import App from './App.svelte';
-import { app, appWindow, invoke, listen } from './bridge';
+import { app, appWindow, dialogs, invoke, listen } from './bridge';
 import './theme.css';
 
 const windowOps: WindowOps = {
   ...appWindow,
   launchTarget: app.launchTarget,
+  saveFile: dialogs.saveFile,
 };
 
 const stores = createStores({ invoke, listen }, windowOps);

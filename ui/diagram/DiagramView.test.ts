@@ -28,7 +28,7 @@ function setup(
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const banner = () =>
-  [...document.querySelectorAll('.banner > div')].map((d) => [d.className, d.textContent]);
+  [...document.querySelectorAll('.banner > *')].map((d) => [d.className, d.textContent]);
 
 describe('DiagramView: what it shows', () => {
   it('lists errors before warnings in the banner, and drops the banner when the text is clean', async () => {
@@ -107,6 +107,38 @@ describe('DiagramView: what it shows', () => {
 describe('DiagramView: input', () => {
   const drillable =
     'person u "User"\ncontainer api "API"\nu -> api "uses"\ndrilldown api -> api.c4\n';
+
+  it("lists the checks' findings with the parser's, and a row goes to its line", async () => {
+    const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+    const goToLine = vi.fn();
+    const tab = documentTab('C:/ws/api.c4', 'api', 'person u "U"\nfoo\nusr -> u "x"\n', 1, false);
+    render(DiagramView, { props: { tab, workspace, saveFile: vi.fn(), goToLine } });
+    expect(banner()).toEqual([
+      [expect.stringContaining('warning'), 'line 2:1 — unrecognized line: foo'],
+      [expect.stringContaining('warning'), 'line 3:1 — unknown element "usr"'],
+    ]);
+    await fireEvent.click(screen.getByTitle('Go to line 3'));
+    expect(goToLine).toHaveBeenCalledWith(3);
+  });
+
+  it('Alt+click on a drawn element goes to the line that defines it, without drilling or panning', async () => {
+    const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+    const goToLine = vi.fn();
+    const follow = vi.spyOn(workspace, 'followDrillLink').mockResolvedValue();
+    const tab = documentTab('C:/ws/a.c4', 'a', '\n' + drillable, 1, false);
+    render(DiagramView, { props: { tab, workspace, saveFile: vi.fn(), goToLine } });
+    const api = document.querySelector('[data-id="api"] text')!;
+    await fireEvent.pointerDown(api, { button: 0, altKey: true });
+    await fireEvent.click(api, { altKey: true });
+    await fireEvent.pointerDown(document.querySelector('[data-id="u"] text')!, {
+      button: 0,
+      altKey: true,
+    });
+    expect(document.querySelector('.container')!.classList.contains('panning')).toBe(false);
+    await fireEvent.click(document.querySelector('[data-id="u"] text')!, { altKey: true });
+    expect(goToLine.mock.calls).toEqual([[3], [2]]);
+    expect(follow).not.toHaveBeenCalled();
+  });
 
   it('hands a click on a drillable element to the store, and never pans from one', async () => {
     const { workspace, tab } = setup(drillable);

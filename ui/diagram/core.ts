@@ -67,6 +67,36 @@ export function parseToJson(source: string): DiagramModelJson {
 }
 
 /**
+ * One call of the module over the given texts, written one after the other into its input
+ * buffer; `call` gets each text's length in bytes. Returns slot 0's text, or throws slot 1's.
+ */
+export function callCore(
+  texts: readonly string[],
+  call: (module: OrvoCoreModule, lengths: number[]) => number,
+): string {
+  if (core === null) throw new Error(NOT_LOADED);
+  const module = core;
+  const total = texts.reduce((sum, t) => sum + t.length * 3, 0);
+  const ptr = module._orvo_input(total);
+  if (ptr === 0) throw new Error('Out of memory');
+  const lengths: number[] = [];
+  let at = ptr;
+  for (const text of texts) {
+    const written = encoder.encodeInto(
+      text,
+      module.HEAPU8.subarray(at, at + text.length * 3),
+    ).written;
+    lengths.push(written);
+    at += written;
+  }
+  const status = call(module, lengths);
+  const result = readResult(module, status === OK ? 0 : 1);
+  module._orvo_release();
+  if (status !== OK) throw new Error(result);
+  return result;
+}
+
+/**
  * Parses, lays out and renders a diagram text. Never throws: a failure of any step gives
  * that step's error text, with the model whenever parsing succeeded.
  */

@@ -42,6 +42,8 @@ export interface GitDiffResult {
   unified: string;
   head_source: string;
   working_source: string;
+  /** Set when a side exceeds the backend's diff limit: nothing was read, all texts are empty. */
+  too_large?: boolean;
 }
 
 export interface RepoInfo {
