@@ -6,12 +6,15 @@ import { loadCore } from '../diagram/core';
 import { createStores, type WindowOps } from '../state';
 import App from './App.svelte';
 import { app, appWindow, invoke, listen } from './bridge';
+import { installPageBehaviours } from './page-behaviours';
 import './theme.css';
 
 const windowOps: WindowOps = {
   ...appWindow,
   launchTarget: app.launchTarget,
 };
+
+void installPageBehaviours();
 
 const stores = createStores({ invoke, listen }, windowOps);
 
