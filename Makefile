@@ -1,7 +1,7 @@
 # orvo: `make run` opens the IDE, `make test` runs every test suite.
 # Both install what is missing first (scripts/install-deps).
 
-.PHONY: all deps build wasm ui native windows run test test-native test-ui test-e2e test-windows bench format clean
+.PHONY: all deps build wasm ui native windows run test test-native test-ui test-lsp test-e2e test-windows bench format clean
 
 JOBS ?= $(shell nproc)
 
@@ -35,13 +35,17 @@ build: native
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then build/orvo; else xvfb-run -a build/orvo; fi
 
-test: build test-native test-ui test-e2e test-windows
+test: build test-native test-ui test-lsp test-e2e test-windows
 
 test-native:
 	ctest --preset native -j$(JOBS)
 
 test-ui:
 	cd ui && npx vitest run
+
+# `orvo lsp` through real clients over a pipe: the npm protocol packages and Neovim.
+test-lsp:
+	node --test --test-concurrency=1 tests/lsp/*.test.mjs
 
 test-e2e:
 	scripts/run-e2e

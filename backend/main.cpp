@@ -14,6 +14,7 @@
 #include "app/paths.h"
 #include "app/startup_error.h"
 #include "cli/call_cli.h"
+#include "cli/lsp_cli.h"
 #include "cli/parse_cli.h"
 #include "cli/render_cli.h"
 #include "cli/watch_cli.h"
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
     "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] FILE...  print diagnostics as FILE:LINE:COLUMN\n"
+    "  orvo lsp                     run the language server on stdin/stdout\n"
     "  orvo render FILE [-o OUT]    draw a diagram as SVG, or PNG/PDF by OUT's extension\n"
     "  orvo watch FOLDER            print file-change batches as JSON lines\n"
     "  orvo --help | --version\n";
@@ -46,7 +48,8 @@ const std::map<std::string, Subcommand>& subcommands() {
   static const std::map<std::string, Subcommand> table = {
       {"call", orvo::run_call_cli},   {"parse", orvo::run_parse_cli},
       {"check", orvo::run_check_cli}, {"render", orvo::run_render_cli},
-      {"watch", orvo::run_watch_cli}, {"serve", run_serve_cli},
+      {"watch", orvo::run_watch_cli}, {"lsp", orvo::run_lsp_cli},
+      {"serve", run_serve_cli},
   };
   return table;
 }

@@ -1,7 +1,8 @@
 // Times the keystroke pipeline (parse, model JSON, layout, SVG) of the WebAssembly
 // module under Node on the given .c4 files and prints one JSON line per file:
 // {"file", "core_ms" (the module call alone), "api_ms" (with encoding the text and
-// decoding the SVG and the model, as ui/diagram/core.ts does)}; median CPU times.
+// decoding the SVG and the model, as ui/diagram/core.ts does), "check_ms" (the language
+// checks of a changed text, as ui/dsl/analysis.ts asks for them)}; median CPU times.
 // usage: node wasm-vs-native.mjs MODULE.mjs FILE.c4...
 import { readFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
@@ -39,6 +40,15 @@ function viaApi(source) {
   if (status !== 0) throw new Error(svg);
   return [model, svg];
 }
+// A changed text through the language checks: handed to the module, analysed, the
+// diagnostics decoded.
+function viaCheck(source) {
+  if (core._orvo_lang_open(writeInput(source), 0, 0) !== 0) throw new Error(readResult(1));
+  if (core._orvo_lang_check(0) !== 0) throw new Error(readResult(1));
+  const diagnostics = JSON.parse(readResult(0));
+  core._orvo_release();
+  return diagnostics;
+}
 function median(samples) {
   samples.sort((a, b) => a - b);
   return samples[samples.length >> 1];
@@ -75,5 +85,9 @@ for (const file of files) {
     if (core._orvo_render(length) !== 0) throw new Error(readResult(1));
   });
   const apiMs = time(() => viaApi(source));
-  console.log(JSON.stringify({ file, core_ms: coreMs, api_ms: apiMs }));
+  // Two texts in turn, so that every call analyses a new one as a keystroke would.
+  const texts = [source, source.replace(/"\s*$/m, 'x"')];
+  let turn = 0;
+  const checkMs = time(() => viaCheck(texts[turn++ & 1]));
+  console.log(JSON.stringify({ file, core_ms: coreMs, api_ms: apiMs, check_ms: checkMs }));
 }

@@ -2,10 +2,11 @@
 // PNG and as PDF through the export menu (the save dialog answered by its test hook). Prints
 // one JSON line per size and format with the whole time from the menu click to the file
 // written and the Export button enabled again ("total_ms"), the page's own measures of its
-// steps ("draw_ms": SVG into the canvas, "encode_ms": PNG or PDF bytes, "write_ms": the
-// bytes to the backend and the disk), and the file's size.
+// steps ("draw_ms": the backend's drawing and writing, or the SVG into the page's canvas;
+// "encode_ms": the page's PNG or PDF bytes; "write_ms": the page's bytes to the backend and
+// the disk), and the file's size.
 // usage: bench/window-export [SIZES...]   (runs this file under Xvfb; default: 30 200)
-// ORVO_EXPORT_FORMATS=PDF (or PNG, or PDF,PNG) chooses the exports and their order;
+// ORVO_EXPORT_FORMATS=PDF (or PNG, SVG, or PDF,PNG) chooses the exports and their order;
 // ORVO_EXPORT_KEEP=FOLDER keeps the exported files there, as genN.png and genN.pdf.
 import fs from "node:fs";
 import os from "node:os";
@@ -56,6 +57,7 @@ async function run(size) {
   const outputs = {
     PNG: path.join(ws, "out.png"),
     PDF: path.join(ws, "out.pdf"),
+    SVG: path.join(ws, "out.svg"),
   };
   const app = await startApp({
     args: [file],

@@ -57,7 +57,8 @@ target_compile_definitions(core_tests PRIVATE ORVO_SOURCE_DIR="${PROJECT_SOURCE_
 # (they set up repositories with the git program, which the wine prefix does not have);
 # render_cli (PNG and PDF are not in this build); watcher_notify (inotify's own cases; the
 # Windows notifier has its cases in the Windows suite).
-set(ORVO_PORTABLE_BACKEND_TESTS git_error json_text parse_cli state_file support watcher_debounce)
+set(ORVO_PORTABLE_BACKEND_TESTS git_error json_text language_cases parse_cli state_file support
+                                  watcher_debounce)
 list(TRANSFORM ORVO_PORTABLE_BACKEND_TESTS PREPEND ${PROJECT_SOURCE_DIR}/backend/tests/)
 list(TRANSFORM ORVO_PORTABLE_BACKEND_TESTS APPEND _test.cpp)
 file(GLOB ORVO_WINDOWS_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/backend/tests/*_win_test.cpp)
@@ -66,4 +67,5 @@ add_executable(backend_tests ${ORVO_PORTABLE_BACKEND_TESTS} ${ORVO_WINDOWS_TESTS
 target_include_directories(backend_tests PRIVATE backend/tests)
 target_link_libraries(backend_tests PRIVATE orvo_backend gtest)
 target_compile_definitions(backend_tests PRIVATE ORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                           ORVO_DIAGRAM_FILE_CASES="${PROJECT_SOURCE_DIR}/tests/cases/diagram-file-names.json")
+                           ORVO_DIAGRAM_FILE_CASES="${PROJECT_SOURCE_DIR}/tests/cases/diagram-file-names.json"
+                           ORVO_LANGUAGE_CASES="${PROJECT_SOURCE_DIR}/tests/cases/language.json")

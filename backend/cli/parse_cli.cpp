@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/check_report.h"
 #include "cli/read_source.h"
 #include "orvo/model_json.h"
 #include "orvo/parser.h"
@@ -23,9 +24,15 @@ constexpr const char* kParseUsage =
 
 constexpr const char* kCheckUsage =
     "usage: orvo check [--strict] FILE...\n"
-    "Parses .c4 files (- for standard input) and prints each diagnostic as\n"
-    "FILE:LINE:COLUMN: SEVERITY: MESSAGE. Exits 1 when a file has an error or cannot be\n"
-    "read; with --strict warnings fail too.\n";
+    "Checks .c4 files (- for standard input) and prints each diagnostic as\n"
+    "FILE:LINE:COLUMN: SEVERITY: MESSAGE: the parser's, ids that name no element (with the\n"
+    "nearest one), mistyped keywords, drilldown targets that do not exist or lie outside the\n"
+    "workspace. Exits 1 when a file has an error or cannot be read; with --strict warnings\n"
+    "fail too.\n"
+    "  --strict         fail on warnings too\n"
+    "  --unrelated      also report elements that no relationship names (info)\n"
+    "  --workspace DIR  the folder drilldown targets must stay inside (default: the current\n"
+    "                   folder when the file lies inside it, else the file's folder)\n";
 
 }  // namespace
 
@@ -46,14 +53,24 @@ int run_parse_cli(const std::vector<std::string>& args) {
 
 int run_check_cli(const std::vector<std::string>& args) {
   bool strict = false;
+  CheckSettings settings;
   std::vector<std::string> files;
   bool optionsDone = false;
-  for (const auto& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (!optionsDone && (arg == "--help" || arg == "-h")) {
       std::cout << kCheckUsage;
       return 0;
     } else if (!optionsDone && arg == "--strict") {
       strict = true;
+    } else if (!optionsDone && arg == "--unrelated") {
+      settings.options.unrelatedElements = true;
+    } else if (!optionsDone && arg == "--workspace") {
+      if (++i == args.size()) {
+        std::cerr << "orvo check: --workspace needs a folder\n" << kCheckUsage;
+        return 2;
+      }
+      settings.workspace = args[i];
     } else if (!optionsDone && arg == "--") {
       optionsDone = true;
     } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
@@ -67,22 +84,19 @@ int run_check_cli(const std::vector<std::string>& args) {
     std::cerr << kCheckUsage;
     return 2;
   }
-  bool failed = false;
+  bool unreadable = false;
+  std::vector<CheckedFile> checked;
   for (const auto& file : files) {
     const auto source = readSource("check", file);
     if (!source) {
-      failed = true;
+      unreadable = true;
       continue;
     }
-    const std::string shown = file == "-" ? "<stdin>" : file;
-    for (const auto& d : parseDiagram(*source).diagnostics) {
-      std::cout << shown << ":" << d.line << ":" << d.column << ": " << toString(d.severity) << ": "
-                << d.message << "\n";
-      if (d.severity == Severity::Error || strict) failed = true;
-    }
+    checked.push_back(checkSource(file, *source, settings));
   }
+  printCheckText(std::cout, checked);
   std::cout.flush();
-  return failed ? 1 : 0;
+  return unreadable || checkFails(checked, strict) ? 1 : 0;
 }
 
 }  // namespace orvo

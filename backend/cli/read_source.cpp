@@ -41,4 +41,9 @@ std::optional<std::string> readSource(const char* tool, const std::string& path)
   return text;
 }
 
+void printDiagnostic(std::ostream& out, const std::string& path, const Diagnostic& d) {
+  out << (path == "-" ? "<stdin>" : path) << ":" << d.line << ":" << d.column << ": "
+      << toString(d.severity) << ": " << d.message << "\n";
+}
+
 }  // namespace orvo

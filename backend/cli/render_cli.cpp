@@ -14,9 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "cli/diagram_export.h"
 #include "cli/read_source.h"
-#include "cli/render_raster.h"
 #include "orvo/layout.h"
+#include "orvo/palette.h"
 #include "orvo/parser.h"
 #include "orvo/render.h"
 #include "support/open_file.h"
@@ -25,20 +26,17 @@ namespace orvo {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvo render FILE [-o OUT] [--scale N]\n"
-    "Draws one .c4 file (- for standard input). Without -o, or with -o -, the SVG goes to\n"
-    "standard output; OUT ending in .png gives a PNG at N pixels per unit (default 2) over\n"
-    "the background #ddd, .pdf a one-page vector PDF with one point per unit, anything\n"
-    "else the SVG. A PNG too large for one image is drawn at the largest scale that fits\n"
-    "(said on standard error). Exits 1 when the file cannot be read, the diagram cannot\n"
-    "be laid out or the output cannot be written.\n";
-
-bool endsWithNoCase(std::string_view s, std::string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  return std::equal(s.end() - suffix.size(), s.end(), suffix.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
-}
+    "usage: orvo render FILE [-o OUT] [--scale N] [--background theme|white|transparent]\n"
+    "Draws one .c4 file (- for standard input) as a picture for documents (without the\n"
+    "window's drilldown marks). Without -o, or with -o -, the SVG goes to standard output;\n"
+    "OUT ending in .svg gives the SVG, .png a PNG at N pixels per unit (default 2, the\n"
+    "largest scale that fits when too large, said on standard error), .pdf a one-page\n"
+    "vector PDF with selectable text and one point per unit; any other name is refused.\n"
+    "The background is the application's own #ddd (theme, the default for PNG and PDF),\n"
+    "white, or none (transparent, the default for SVG). Relationships the layout leaves\n"
+    "out are listed on standard error as FILE:LINE:COLUMN: error: MESSAGE. Exits 1 when\n"
+    "the file cannot be read, the diagram cannot be laid out or the output cannot be\n"
+    "written, 2 for wrong arguments.\n";
 
 bool writeFile(const std::string& path, const std::string& bytes) {
   std::FILE* out = open_file(path, "wb");
@@ -57,6 +55,7 @@ int run_render_cli(const std::vector<std::string>& args) {
   std::optional<std::string> input;
   std::optional<std::string> output;
   std::optional<double> scale;
+  std::optional<palette::Background> background;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -79,6 +78,15 @@ int run_render_cli(const std::vector<std::string>& args) {
       }
       scale = value;
       ++i;
+    } else if (arg == "--background") {
+      const auto chosen =
+          i + 1 < args.size() ? palette::backgroundFromWord(args[i + 1]) : std::nullopt;
+      if (background || !chosen) {
+        std::cerr << "orvo render: --background takes theme, white or transparent\n" << kUsage;
+        return 2;
+      }
+      background = chosen;
+      ++i;
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::cerr << "orvo render: unknown option " << arg << "\n" << kUsage;
       return 2;
@@ -95,40 +103,36 @@ int run_render_cli(const std::vector<std::string>& args) {
   }
 
   const bool toStdout = !output || *output == "-";
-  const bool png = !toStdout && endsWithNoCase(*output, ".png");
-  const bool pdf = !toStdout && endsWithNoCase(*output, ".pdf");
+  const std::optional<PictureFormat> format =
+      toStdout ? PictureFormat::Svg : pictureFormatOfPath(*output);
+  if (!format) {
+    std::cerr << "orvo render: cannot tell the format of " << *output
+              << ": the output's name must end in .svg, .png or .pdf\n";
+    return 2;
+  }
   const auto source = readSource("render", *input);
   if (!source) return 1;
-  std::string svg;
+  Picture picture;
   try {
-    const DiagramModel model = parseDiagram(*source);
-    // The raster and PDF paths draw the shadows as outlines: librsvg gives every
-    // filtered shape a surface of the whole picture.
-    SvgOptions options;
-    if (png || pdf) options.shadows = ShadowStyle::Layered;
-    svg = renderDiagramSvg(model, layoutDiagram(model), options);
+    picture = drawPicture(
+        *source, *format,
+        background.value_or(*format == PictureFormat::Svg ? palette::Background::Transparent
+                                                          : palette::Background::Theme),
+        scale.value_or(kPicturePixelsPerUnit));
+  } catch (const PictureError& e) {
+    std::cerr << "orvo render: " << e.what() << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
   }
-
+  for (const Diagnostic& d : picture.problems) printDiagnostic(std::cerr, *input, d);
   if (toStdout) {
-    std::cout << svg;
+    std::cout << picture.bytes;
     std::cout.flush();
     return std::cout ? 0 : 1;
   }
-  std::string bytes = svg;
-  std::string error;
-  if (png) {
-    bytes = toPng(svg, scale.value_or(kPngScale), error);
-  } else if (pdf) {
-    bytes = toPdf(svg, error);
-  }
-  if (!error.empty()) {
-    std::cerr << "orvo render: " << error << "\n";
-    return 1;
-  }
-  return writeFile(*output, bytes) ? 0 : 1;
+  return writeFile(*output, picture.bytes) ? 0 : 1;
 }
 
 }  // namespace orvo

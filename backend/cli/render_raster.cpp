@@ -22,8 +22,6 @@
 namespace orvo {
 namespace {
 
-// The IDE's PNG export draws over the light theme's background, "#ddd".
-constexpr double kBackground = 0xdd / 255.0;
 // The largest PNG drawn: cairo's image surfaces end at 32767 pixels a side, and the
 // pixel budget keeps the image's memory at 512 MB.
 constexpr double kMaxPngSide = 32767;
@@ -79,14 +77,9 @@ Handle load(const std::string& svg, std::string& error) {
   return handle;
 }
 
-// Draws the document into `cr` over `viewport` (in the surface's pixels), over the
-// background when asked; returns an error text or nothing.
-std::optional<std::string> draw(RsvgHandle* handle, cairo_t* cr, const RsvgRectangle& viewport,
-                                bool background) {
-  if (background) {
-    cairo_set_source_rgb(cr, kBackground, kBackground, kBackground);
-    cairo_paint(cr);
-  }
+// Draws the document into `cr` over `viewport` (in the surface's pixels); returns an error
+// text or nothing.
+std::optional<std::string> draw(RsvgHandle* handle, cairo_t* cr, const RsvgRectangle& viewport) {
   GError* error = nullptr;
   if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
     std::string text = error != nullptr ? error->message : "unknown error";
@@ -120,14 +113,24 @@ double fittingScale(double width, double height, double wanted) {
   return std::max(scale, 0.001);
 }
 
+// Straight RGBA of a premultiplied ARGB pixel.
+void unpremultiply(std::uint32_t px, unsigned char* out) {
+  const unsigned a = px >> 24;
+  out[3] = static_cast<unsigned char>(a);
+  for (int c = 0; c < 3; ++c) {
+    const unsigned v = (px >> (16 - 8 * c)) & 0xff;
+    out[c] = static_cast<unsigned char>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
+  }
+}
+
 // Draws the document once into a recording, then replays it band by band into two
 // alternating band surfaces and streams each band's rows into the PNG, so memory and
 // the rasteriser's own surfaces stay band-sized. A replay draws only the recorded
 // operations that reach its band, and the next band is drawn on a second thread
-// while the previous one is encoded. The picture is opaque and mostly flat colour:
-// RGB rows, no filter and fast deflate give a file a little larger than libpng's
-// adaptive choice in a fraction of its time.
-std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height,
+// while the previous one is encoded. The picture is mostly flat colour: RGB rows (RGBA
+// when transparency is kept), no filter and fast deflate give a file a little larger
+// than libpng's adaptive choice in a fraction of its time.
+std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height, bool alpha,
                                        std::string& bytes) {
   const int bandRows = std::clamp(static_cast<int>(kBandPixels / width), 1, height);
   const int bands = (height + bandRows - 1) / bandRows;
@@ -136,8 +139,7 @@ std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height
       cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extent));
   {
     std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(recording.get()));
-    if (auto failed =
-            draw(handle, cr.get(), RsvgRectangle{0, 0, extent.width, extent.height}, true))
+    if (auto failed = draw(handle, cr.get(), RsvgRectangle{0, 0, extent.width, extent.height}))
       return failed;
   }
   std::array<std::unique_ptr<cairo_surface_t, SurfaceFree>, 2> surfaces;
@@ -161,7 +163,8 @@ std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height
     return std::nullopt;
   };
 
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+  const int channels = alpha ? 4 : 3;
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * channels);
   std::optional<std::string> failed;
   std::future<std::optional<std::string>> next = std::async(std::launch::async, drawBand, 0);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -179,8 +182,8 @@ std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height
       },
       nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 1);
   png_write_info(png, info);
@@ -193,13 +196,17 @@ std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height
     const int stride = cairo_image_surface_get_stride(surface);
     const int top = k * bandRows;
     for (int y = 0; y < bandRows && top + y < height; ++y) {
-      // Native-endian 0xAARRGGBB words; the background makes every pixel opaque.
+      // Native-endian 0xAARRGGBB words with the colour premultiplied by the alpha.
       const auto* pixels =
           reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-      for (int x = 0; x < width; ++x) {
-        row[3 * x] = static_cast<unsigned char>(pixels[x] >> 16);
-        row[3 * x + 1] = static_cast<unsigned char>(pixels[x] >> 8);
-        row[3 * x + 2] = static_cast<unsigned char>(pixels[x]);
+      if (alpha) {
+        for (int x = 0; x < width; ++x) unpremultiply(pixels[x], &row[4 * x]);
+      } else {
+        for (int x = 0; x < width; ++x) {
+          row[3 * x] = static_cast<unsigned char>(pixels[x] >> 16);
+          row[3 * x + 1] = static_cast<unsigned char>(pixels[x] >> 8);
+          row[3 * x + 2] = static_cast<unsigned char>(pixels[x]);
+        }
       }
       png_write_row(png, row.data());
     }
@@ -214,7 +221,7 @@ std::optional<std::string> encodeBands(RsvgHandle* handle, int width, int height
 
 // PNG bytes of the SVG at `wanted` pixels per unit, or at the largest scale that fits;
 // on failure `error` is set.
-std::string toPng(const std::string& svg, double wanted, std::string& error) {
+std::string toPng(const std::string& svg, double wanted, bool alpha, std::string& error) {
   double width, height;
   svgSize(svg, width, height);
   const double scale = fittingScale(width, height, wanted);
@@ -228,7 +235,7 @@ std::string toPng(const std::string& svg, double wanted, std::string& error) {
   const Handle handle = load(svg, error);
   if (!handle) return {};
   std::string bytes;
-  if (auto failed = encodeBands(handle.get(), pw, ph, bytes)) {
+  if (auto failed = encodeBands(handle.get(), pw, ph, alpha, bytes)) {
     error = *failed;
     return {};
   }
@@ -250,7 +257,7 @@ std::string toPdf(const std::string& svg, std::string& error) {
   const Handle handle = load(svg, error);
   if (!handle) return {};
   std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
-  if (auto failed = draw(handle.get(), cr.get(), RsvgRectangle{0, 0, width, height}, false)) {
+  if (auto failed = draw(handle.get(), cr.get(), RsvgRectangle{0, 0, width, height})) {
     error = *failed;
     return {};
   }

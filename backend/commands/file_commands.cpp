@@ -1,5 +1,6 @@
 #include "commands/file_commands.h"
 
+#include "cli/diagram_export.h"
 #include "commands/args.h"
 #include "fs/file_ops.h"
 #include "fs/folder_scan.h"
@@ -97,6 +98,26 @@ std::vector<CommandSpec> file_commands() {
          const std::string path = args.path("path");
          const std::vector<std::uint8_t> data = args.bytes("data");
          file_write_binary(path, data);
+         return nullptr;
+       }},
+      {"diagram_export",
+       [](const Json& json, CommandContext&) -> Json {
+         const Args args(json, "diagram_export");
+         const std::string path = args.path("path");
+         const std::string source = args.string("source");
+         const auto format = pictureFormatFromWord(args.string("format"));
+         if (!format) throw args.invalid("format", "expected one of svg, png, pdf");
+         const auto background = palette::backgroundFromWord(args.string("background"));
+         if (!background)
+           throw args.invalid("background", "expected one of theme, white, transparent");
+         Picture picture;
+         try {
+           picture = drawPicture(source, *format, *background);
+         } catch (const std::exception& e) {
+           throw CommandError(e.what());
+         }
+         file_write_binary(path,
+                           std::vector<std::uint8_t>(picture.bytes.begin(), picture.bytes.end()));
          return nullptr;
        }},
   };

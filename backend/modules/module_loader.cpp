@@ -111,8 +111,8 @@ void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeO
   entry_point<RunServe>(module, "shell", "orvo_serve_run")(paths, commands, options);
 }
 
-std::string toPng(const std::string& svg, double wanted, std::string& error) {
-  return raster_module().png(svg, wanted, error);
+std::string toPng(const std::string& svg, double wanted, bool alpha, std::string& error) {
+  return raster_module().png(svg, wanted, alpha, error);
 }
 
 std::string toPdf(const std::string& svg, std::string& error) {

@@ -9,7 +9,7 @@
 namespace orvo {
 
 struct RasterFunctions {
-  std::string (*png)(const std::string& svg, double wanted, std::string& error);
+  std::string (*png)(const std::string& svg, double wanted, bool alpha, std::string& error);
   std::string (*pdf)(const std::string& svg, std::string& error);
 };
 

@@ -19,7 +19,7 @@ void run_serve(const AppPaths&, const CommandTable&, const ServeOptions&) {
   throw std::runtime_error("orvo serve is not available in this build");
 }
 
-std::string toPng(const std::string&, double, std::string& error) {
+std::string toPng(const std::string&, double, bool, std::string& error) {
   error = "PNG output is not available in this build";
   return {};
 }

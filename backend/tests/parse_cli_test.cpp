@@ -113,6 +113,68 @@ TEST_F(CheckCli, StandardInput) {
             "<stdin>:1:1: error: unknown direction \"sideways\"; expected one of LR, TB, RL, BT\n");
 }
 
+// The language checks' warnings beside the parser's; drilldown targets are looked up on disk
+// in the workspace: the given folder, else the file's folder (the temporary folder lies outside
+// the current one).
+TEST_F(CheckCli, ReportsTheLanguageChecks) {
+  dir.write("sys/api.c4", "container handler \"Handler\"\n");
+  dir.write("outside.c4", "person p \"P\"\n");
+  const std::string context = dir.write("sys/context.c4",
+                                        "container email \"Email\"\n"
+                                        "person customer \"Customer\"\n"
+                                        "emial -> customer \"sends\"\n"
+                                        "drilldown email -> apii.c4\n"
+                                        "drilldown email -> ../outside.c4\n"
+                                        "contianer x \"X\"\n")
+                                  .string();
+  const std::string unknownId =
+      context + ":3:1: warning: unknown element \"emial\"; did you mean \"email\"?\n";
+  const std::string missing = context +
+                              ":4:20: warning: drilldown target \"apii.c4\" does not exist; did "
+                              "you mean \"api.c4\"?\n";
+  const std::string outside =
+      context + ":5:20: warning: drilldown target \"../outside.c4\" lies outside the workspace\n";
+  const std::string keyword =
+      context + ":6:1: warning: unrecognized line: contianer x \"X\"\n" + context +
+      ":6:1: warning: unknown keyword \"contianer\"; did you mean \"container\"?\n";
+  const std::string unrelated =
+      context + ":1:11: info: element \"email\" has no relationships\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  } cases[] = {
+      {"FileFolderIsTheWorkspace", {context}, 0, unknownId + missing + outside + keyword},
+      {"StrictFails", {"--strict", context}, 1, unknownId + missing + outside + keyword},
+      {"GivenWorkspace",
+       {"--workspace", dir.str(), context},
+       0,
+       unknownId + missing + keyword},
+      {"Unrelated",
+       {"--unrelated", "--workspace", dir.str(), context},
+       0,
+       unrelated + unknownId + missing + keyword},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = capture(run_check_cli, c.args);
+    EXPECT_EQ(r.code, c.code) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+  }
+  const CliRun noFolder = capture(run_check_cli, {context, "--workspace"});
+  EXPECT_EQ(noFolder.code, 2);
+  EXPECT_NE(noFolder.err.find("--workspace needs a folder"), std::string::npos);
+}
+
+// An info never fails a check, strict or not.
+TEST_F(CheckCli, InfoNeverFails) {
+  const std::string lonely = dir.write("lonely.c4", "person p \"P\"\n").string();
+  const CliRun r = capture(run_check_cli, {"--strict", "--unrelated", lonely});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, lonely + ":1:8: info: element \"p\" has no relationships\n");
+}
+
 TEST(ParseCli, PrintsModelJson) {
   testing::TempDir dir;
   const std::string file = dir.write("d.c4", "title T\r\nperson p \"P\" {\r\n").string();

@@ -54,6 +54,15 @@ class Png {
   bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
   int width() const { return cairo_image_surface_get_width(surface_); }
   int height() const { return cairo_image_surface_get_height(surface_); }
+  int alphaAt(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    std::uint32_t px;
+    std::memcpy(&px, row + x * 4, 4);
+    return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24
+               ? 255
+               : static_cast<int>(px >> 24);
+  }
   Rgb at(int x, int y) const {
     const unsigned char* row =
         cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
@@ -196,11 +205,73 @@ TEST_F(RenderCli, PdfPageIsTheDocumentSizeInPoints) {
   EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
 }
 
+// The background on request: the application's grey by default, white, or none, with
+// the corner pixel showing which.
+TEST_F(RenderCli, BackgroundIsThemeWhiteOrTransparent) {
+  const struct {
+    std::vector<std::string> extra;
+    Rgb corner;
+    int alpha;
+  } cases[] = {
+      {{}, {0xdd, 0xdd, 0xdd}, 255},
+      {{"--background", "theme"}, {0xdd, 0xdd, 0xdd}, 255},
+      {{"--background", "white"}, {0xff, 0xff, 0xff}, 255},
+      {{"--background", "transparent"}, {0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{input, "-o", out("bg.png")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const CliRun r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Png png(out("bg.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.alphaAt(0, 0), c.alpha);
+    if (c.alpha > 0) EXPECT_EQ(png.at(0, 0), c.corner);
+    // The boxes are opaque whatever lies under them.
+    const DiagramModel model = parseDiagram(kDiagram);
+    const LayoutNode& api = layoutDiagram(model).nodes.at("api");
+    const int x = static_cast<int>(2 * api.x), y = static_cast<int>(2 * (api.y + 36));
+    EXPECT_EQ(png.alphaAt(x, y), 255);
+  }
+  // SVG has no background unless asked for one.
+  EXPECT_EQ(run({input}).out.find("height=\"100%\""), std::string::npos);
+  EXPECT_NE(run({input, "--background", "white"}).out.find("fill=\"#ffffff\"/>"),
+            std::string::npos);
+}
+
+// A picture for a document: no drilldown badges; a relationship to a boundary is drawn to
+// its frame, and one that cannot be drawn is named with its line while the rest exports.
+TEST_F(RenderCli, PicturesForDocuments) {
+  const std::string drill = dir.write("drill.c4",
+                                      "person p \"P\"\n"
+                                      "boundary b \"B\" {\n  container c \"C\"\n}\n"
+                                      "p -> b \"uses\"\n"
+                                      "c -> b \"inside\"\n"
+                                      "drilldown c -> c.c4\n")
+                                .string();
+  const CliRun svg = run({drill, "-o", out("d.svg")});
+  EXPECT_EQ(svg.code, 0);
+  EXPECT_EQ(svg.err, drill +
+                         ":6:1: error: relationship \"c -> b\" is not drawn: \"c\" lies inside "
+                         "the boundary \"b\"\n");
+  const std::string text = slurp(out("d.svg"));
+  EXPECT_EQ(text.find("drill"), std::string::npos);
+  EXPECT_NE(text.find(">uses</text>"), std::string::npos);
+  // The PDF holds its texts as text: fonts with their character maps.
+  ASSERT_EQ(run({drill, "-o", out("d.pdf")}).code, 0);
+  const std::string pdf = slurp(out("d.pdf"));
+  EXPECT_NE(pdf.find("/Font"), std::string::npos);
+  EXPECT_NE(pdf.find("/ToUnicode"), std::string::npos);
+}
+
 TEST_F(RenderCli, FailuresAndUsage) {
-  const std::string bad =
-      dir.write("bad.c4",
-                "boundary b \"B\" {\n  container c \"C\"\n}\nperson p \"P\"\np -> b \"x\"\n")
-          .string();
+  // Past the size a layout takes at once: every pair of 141 elements related.
+  std::string dense;
+  for (int i = 0; i < 141; ++i) dense += "container n" + std::to_string(i) + " \"N\"\n";
+  for (int i = 0; i < 141; ++i)
+    for (int j = i + 1; j < 141; ++j)
+      dense += "n" + std::to_string(i) + " -> n" + std::to_string(j) + " \"x\"\n";
+  const std::string bad = dir.write("bad.c4", dense).string();
   const std::string missing = out("missing.c4");
   const struct {
     const char* name;
@@ -211,6 +282,10 @@ TEST_F(RenderCli, FailuresAndUsage) {
       {"LayoutFailure", {bad, "-o", out("bad.png")}, 1, false},
       {"MissingInput", {missing}, 1, false},
       {"UnwritableOutput", {input, "-o", out("no/such/dir/x.svg")}, 1, false},
+      {"UnknownExtension", {input, "-o", out("x.jpg")}, 2, false},
+      {"NoExtension", {input, "-o", out("x")}, 2, false},
+      {"UnknownBackground", {input, "--background", "grey", "-o", out("z.png")}, 2, false},
+      {"BackgroundMissing", {input, "-o", out("z.png"), "--background"}, 2, false},
       {"NoArguments", {}, 2, false},
       {"TwoInputs", {input, input}, 2, false},
       {"DanglingOutputOption", {input, "-o"}, 2, false},
@@ -233,13 +308,15 @@ TEST_F(RenderCli, FailuresAndUsage) {
       EXPECT_FALSE(r.err.empty()) << c.name;
     }
   }
-  EXPECT_FALSE(std::filesystem::exists(out("bad.png")));
-  EXPECT_FALSE(std::filesystem::exists(out("z.png")));
+  for (const char* name : {"bad.png", "z.png", "x.jpg", "x"})
+    EXPECT_FALSE(std::filesystem::exists(out(name))) << name;
+  EXPECT_NE(run({input, "-o", out("x.jpg")}).err.find("must end in .svg, .png or .pdf"),
+            std::string::npos);
   // The layout's own error text, alone on its line.
   try {
     const DiagramModel model = parseDiagram(slurp(bad));
     layoutDiagram(model);
-    FAIL() << "layout accepted an edge to a boundary with members";
+    FAIL() << "layout accepted a graph too large to lay out";
   } catch (const std::exception& e) {
     EXPECT_EQ(run({bad}).err, std::string(e.what()) + "\n");
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,6 +26,10 @@ inline Rect labelBox(const LayoutEdge& e) {
 
 constexpr double kEps = 1e-6;
 
+inline bool samePointWithin(Point a, Point b, double tol) {
+  return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol;
+}
+
 // Interiors intersect (touching edges do not count).
 inline bool overlap(const Rect& a, const Rect& b) {
   return a.left < b.right - kEps && b.left < a.right - kEps && a.top < b.bottom - kEps &&
@@ -35,29 +40,111 @@ inline bool encloses(const Rect& outer, const Rect& inner) {
          inner.right <= outer.right + kEps && inner.bottom <= outer.bottom + kEps;
 }
 
-inline testing::AssertionResult onBorder(const LayoutNode& n, Point p) {
+// The drawn shape of a node, as the renderer outlines it.
+enum class ShapeKind { RoundedBox, Person, Database, Point };
+struct Shape {
+  ShapeKind kind;
+  double radius = 0;  // of a rounded box
+};
+
+// Elements are rounded boxes unless the model says person or database; a boundary with
+// members is its frame, one without is a point.
+inline Shape shapeOf(const DiagramLayout& l, const std::string& id, const DiagramModel* m) {
+  const LayoutNode& n = *l.node(id);
+  if (!l.measures.count(id)) {
+    if (n.width == 0 && n.height == 0) return {ShapeKind::Point};
+    return {ShapeKind::RoundedBox, 10};
+  }
+  const DiagramElement* e = m != nullptr ? m->find(id) : nullptr;
+  if (e != nullptr && e->type == ElementType::Person) return {ShapeKind::Person};
+  if (e != nullptr && e->type == ElementType::Database) return {ShapeKind::Database};
+  return {ShapeKind::RoundedBox, 6};
+}
+
+// Signed distances (negative inside) to a disc and to a rounded box.
+inline double discDistance(Point p, Point c, double r) {
+  return std::hypot(p.x - c.x, p.y - c.y) - r;
+}
+inline double roundedBoxDistance(Point p, const Rect& b, double r) {
+  const double cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+  const double qx = std::abs(p.x - cx) - ((b.right - b.left) / 2 - r);
+  const double qy = std::abs(p.y - cy) - ((b.bottom - b.top) / 2 - r);
+  return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+}
+
+// Distance to a database's outline, as its SVG path draws it: a quadratic curve from each
+// side's rim point to the top middle and the bottom middle, and the two straight sides;
+// the curves are followed in fine steps.
+inline double cylinderOutlineDistance(Point p, const Rect& b) {
+  const double rim = 10, w = b.right - b.left, mid = b.left + w / 2;
+  double best = std::min(
+      {std::hypot(p.x - b.left, std::max({b.top + rim - p.y, p.y - (b.bottom - rim), 0.0})),
+       std::hypot(p.x - b.right, std::max({b.top + rim - p.y, p.y - (b.bottom - rim), 0.0}))});
+  const Point curves[4][3] = {{{b.left, b.top + rim}, {b.left, b.top}, {mid, b.top}},
+                              {{b.right, b.top + rim}, {b.right, b.top}, {mid, b.top}},
+                              {{b.left, b.bottom - rim}, {b.left, b.bottom}, {mid, b.bottom}},
+                              {{b.right, b.bottom - rim}, {b.right, b.bottom}, {mid, b.bottom}}};
+  for (const auto& c : curves) {
+    Point prev = c[0];
+    constexpr int kSteps = 4000;
+    for (int k = 1; k <= kSteps; ++k) {
+      const double t = static_cast<double>(k) / kSteps, u = 1 - t;
+      const Point q{u * u * c[0].x + 2 * t * u * c[1].x + t * t * c[2].x,
+                    u * u * c[0].y + 2 * t * u * c[1].y + t * t * c[2].y};
+      // Distance to the chord prev..q.
+      const double dx = q.x - prev.x, dy = q.y - prev.y, len2 = dx * dx + dy * dy;
+      const double s =
+          len2 == 0 ? 0 : std::clamp(((p.x - prev.x) * dx + (p.y - prev.y) * dy) / len2, 0.0, 1.0);
+      best = std::min(best, std::hypot(p.x - prev.x - s * dx, p.y - prev.y - s * dy));
+      prev = q;
+    }
+  }
+  return best;
+}
+
+// Whether p lies on the outline of the node's drawn shape (for a person: on the head's
+// or the body's outline and not inside the other).
+inline testing::AssertionResult onOutline(const LayoutNode& n, Shape shape, Point p) {
   const Rect r = box(n);
-  const double tol = 1e-6 * (1 + std::abs(p.x) + std::abs(p.y));
-  const bool inside =
-      p.x >= r.left - tol && p.x <= r.right + tol && p.y >= r.top - tol && p.y <= r.bottom + tol;
-  const bool onEdge = std::abs(p.x - r.left) <= tol || std::abs(p.x - r.right) <= tol ||
-                      std::abs(p.y - r.top) <= tol || std::abs(p.y - r.bottom) <= tol;
-  if (inside && onEdge) return testing::AssertionSuccess();
+  const double tol = 1e-4 * (1 + std::abs(p.x) + std::abs(p.y));
+  bool on = false;
+  switch (shape.kind) {
+    case ShapeKind::Point:
+      on = samePointWithin(p, {n.x, n.y}, tol);
+      break;
+    case ShapeKind::RoundedBox:
+      on = std::abs(roundedBoxDistance(p, r, shape.radius)) <= tol;
+      break;
+    case ShapeKind::Person: {
+      const double head = discDistance(p, {n.x, r.top + 18}, 14);
+      const double body = roundedBoxDistance(p, {r.left, r.top + 36, r.right, r.bottom}, 8);
+      on = (std::abs(head) <= tol && body >= -tol) || (std::abs(body) <= tol && head >= -tol);
+      break;
+    }
+    case ShapeKind::Database:
+      on = cylinderOutlineDistance(p, r) <= 1e-3;
+      break;
+  }
+  if (on) return testing::AssertionSuccess();
   return testing::AssertionFailure()
-         << "(" << p.x << ", " << p.y << ") is not on the border of [" << r.left << ", " << r.top
-         << ", " << r.right << ", " << r.bottom << "]";
+         << "(" << p.x << ", " << p.y << ") is not on the outline of the shape in [" << r.left
+         << ", " << r.top << ", " << r.right << ", " << r.bottom << "]";
 }
 
 inline bool samePoint(Point a, Point b) {
   return std::abs(a.x - b.x) < kEps && std::abs(a.y - b.y) < kEps;
 }
 
-// The edge runs from the source's border to the target's border through its label centre.
-inline testing::AssertionResult routedBetween(const DiagramLayout& l, const LayoutEdge& e) {
+// The edge runs from the outline of the source's shape to the outline of the target's
+// through its label centre. Without the model, elements count as plain (rounded) boxes.
+inline testing::AssertionResult routedBetween(const DiagramLayout& l, const LayoutEdge& e,
+                                              const DiagramModel* m = nullptr) {
   const std::string name = e.source + " -> " + e.target;
   if (e.points.size() < 2) return testing::AssertionFailure() << name << " has < 2 points";
-  if (auto r = onBorder(*l.node(e.source), e.points.front()); !r) return r << " (" << name << ")";
-  if (auto r = onBorder(*l.node(e.target), e.points.back()); !r) return r << " (" << name << ")";
+  if (auto r = onOutline(*l.node(e.source), shapeOf(l, e.source, m), e.points.front()); !r)
+    return r << " (" << name << ")";
+  if (auto r = onOutline(*l.node(e.target), shapeOf(l, e.target, m), e.points.back()); !r)
+    return r << " (" << name << ")";
   if (!e.labelCentre) return testing::AssertionFailure() << name << " has no label centre";
   for (const Point& p : e.points)
     if (samePoint(p, *e.labelCentre)) return testing::AssertionSuccess();

@@ -65,7 +65,7 @@ TEST(LayoutDiagram, PlacesATwoElementDiagramWithItsLabelOnTheEdge) {
   EXPECT_EQ(e.source, "a");
   EXPECT_EQ(e.target, "b");
   EXPECT_EQ(e.label, "reads/writes");
-  EXPECT_TRUE(routedBetween(l, e));
+  EXPECT_TRUE(routedBetween(l, e, &m));
   // The label box sits between the two boxes.
   EXPECT_GT(labelBox(e).top, box(*l.node("a")).bottom);
   EXPECT_LT(labelBox(e).bottom, box(*l.node("b")).top);
@@ -98,7 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LabelBoxTest,
     testing::Values(LabelCase{"LabelOnly", "reads/writes", "", 12 * 6.2 + 14, 18},
                     LabelCase{"ShortTechnology", "reads/writes", "SQL", 12 * 6.2 + 14, 30},
-                    LabelCase{"LongLabelCapped", std::string(40, 'l'), "", 190, 18},
+                    // Longer labels wrap at word breaks into lines of at most 28
+                    // characters; a longer word is cut.
+                    LabelCase{"LongWordCut", std::string(40, 'l'), "", 28 * 6.2 + 14, 18 + 12},
+                    LabelCase{"LongLabelWraps",
+                              "Gets account information from, and makes payments using", "",
+                              24 * 6.2 + 14, 18 + 12 + 12},
+                    LabelCase{"WrappedLabelWithTechnology",
+                              "Views account balances, and makes payments using", "HTTPS",
+                              27 * 6.2 + 14, 30 + 12},
+                    LabelCase{"LongTechnologyWraps", "uses", "HTTPS/JSON over the corporate VPN",
+                              20 * 6.2 + 14, 30 + 11},
                     LabelCase{"TechnologyOnly", "", "Kafka", 57.4, 30},
                     LabelCase{"TechnologyWiderThanLabel", "a", "HTTPS/JSON", 12 * 6.2 + 14, 30},
                     LabelCase{"EmptyLabel", "", "", 14, 18},
@@ -138,7 +148,7 @@ TEST(LayoutDiagram, LabelsShareLayersInsteadOfAddingOne) {
   EXPECT_GT(labelY("b", "c"), l.node("b")->y);
 }
 
-TEST(LayoutDiagram, RepeatedPairKeepsFirstPlaceWithLastLabelBox) {
+TEST(LayoutDiagram, RepeatedPairKeepsFirstPlaceAndTheFirstLabelBox) {
   const DiagramModel m = ModelBuilder()
                              .el("a")
                              .el("b")
@@ -151,11 +161,13 @@ TEST(LayoutDiagram, RepeatedPairKeepsFirstPlaceWithLastLabelBox) {
   ASSERT_EQ(l.edges.size(), 2u);
   EXPECT_EQ(l.edges[0].source, "a");
   EXPECT_EQ(l.edges[0].target, "b");
-  EXPECT_DOUBLE_EQ(l.edges[0].labelWidth, 12 * 6.2 + 14);
+  // The box holds the label that is drawn: the first relationship's.
+  EXPECT_EQ(l.edges[0].label, "x");
+  EXPECT_DOUBLE_EQ(l.edges[0].labelWidth, 1 * 6.2 + 14);
   EXPECT_EQ(l.edges[1].source, "b");
   EXPECT_EQ(l.edges[1].target, "c");
   EXPECT_EQ(l.edge("a", "b"), &l.edges[0]);
-  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e, &m));
 }
 
 TEST(LayoutDiagram, SkipsRelationshipsWithUndefinedEnds) {
@@ -180,14 +192,14 @@ TEST(LayoutDiagram, SelfLoopRunsBesideItsNode) {
   const DiagramLayout l = layoutDiagram(m);
   const LayoutEdge* loop = l.edge("a", "a");
   ASSERT_NE(loop, nullptr);
-  EXPECT_TRUE(routedBetween(l, *loop));
+  EXPECT_TRUE(routedBetween(l, *loop, &m));
   const Rect a = box(*l.node("a"));
   // Label box beside the node, at its height, not over it or over anything else.
   EXPECT_GE(labelBox(*loop).left, a.right);
   EXPECT_GT(loop->labelCentre->y, a.top);
   EXPECT_LT(loop->labelCentre->y, a.bottom);
   EXPECT_FALSE(overlap(labelBox(*loop), box(*l.node("b"))));
-  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e, &m));
 }
 
 TEST(LayoutDiagram, CyclesKeepEveryEdgeRunningFromSourceToTarget) {
@@ -195,7 +207,7 @@ TEST(LayoutDiagram, CyclesKeepEveryEdgeRunningFromSourceToTarget) {
       ModelBuilder().el("a").el("b").el("c").rel("a", "b").rel("b", "c").rel("c", "a").m;
   const DiagramLayout l = layoutDiagram(m);
   ASSERT_EQ(l.edges.size(), 3u);
-  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e, &m));
 }
 
 struct DirectionCase {
@@ -265,7 +277,7 @@ TEST(LayoutDiagram, FramesEncloseTheirMembersAndNestedFrames) {
   EXPECT_TRUE(encloses(outer, inner));
   for (const char* id : {"user", "mail"}) EXPECT_FALSE(overlap(outer, box(*l.node(id)))) << id;
   EXPECT_FALSE(overlap(inner, box(*l.node("api"))));
-  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e));
+  for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e, &m));
 }
 
 TEST(LayoutDiagram, EmptyBoundaryIsAPointNodeEdgesMayReach) {
@@ -277,8 +289,78 @@ TEST(LayoutDiagram, EmptyBoundaryIsAPointNodeEdgesMayReach) {
   EXPECT_EQ(empty->height, 0);
   EXPECT_GT(empty->y, l.node("a")->y);
   ASSERT_EQ(l.edges.size(), 1u);
-  EXPECT_TRUE(routedBetween(l, l.edges[0]));
+  EXPECT_TRUE(routedBetween(l, l.edges[0], &m));
   EXPECT_TRUE(samePoint(l.edges[0].points.back(), {empty->x, empty->y}));
+}
+
+// A relationship to or from a boundary with members runs to the frame, from outside
+// it, in either direction and between two frames.
+TEST(LayoutDiagram, RelationshipsToABoundaryRunToItsFrame) {
+  const DiagramModel m = ModelBuilder()
+                             .el("user", std::nullopt, "person")
+                             .boundary("shop")
+                             .el("web", "shop")
+                             .el("db", "shop", "database")
+                             .boundary("bank")
+                             .el("ledger", "bank")
+                             .el("mail", std::nullopt, "external_system")
+                             .rel("user", "shop", "buys from")
+                             .rel("web", "db")
+                             .rel("shop", "mail", "sends e-mail using")
+                             .rel("shop", "bank", "pays through")
+                             .rel("mail", "user", "notifies")
+                             .m;
+  const DiagramLayout l = layoutDiagram(m);
+  EXPECT_TRUE(l.problems.empty());
+  ASSERT_EQ(l.edges.size(), 5u);
+  for (const LayoutEdge& e : l.edges) {
+    EXPECT_TRUE(routedBetween(l, e, &m));
+    // Every bend and the label lie outside the frames the edge ends on.
+    for (const char* frame : {"shop", "bank"}) {
+      if (e.source != frame && e.target != frame) continue;
+      const Rect f = box(*l.node(frame));
+      for (std::size_t k = 1; k + 1 < e.points.size(); ++k)
+        EXPECT_FALSE(overlap(f, {e.points[k].x, e.points[k].y, e.points[k].x, e.points[k].y}) ||
+                     overlap(f, labelBox(e)))
+            << e.source << " -> " << e.target;
+    }
+  }
+  // Into a frame from above, out of it below.
+  EXPECT_LT(l.node("user")->y, box(*l.node("shop")).top);
+  EXPECT_GT(box(*l.node("mail")).top, box(*l.node("shop")).top);
+}
+
+// Arrows end on the shape as drawn: on a person's head or body and on a database's
+// curved top, never in the empty corners of their boxes.
+TEST(LayoutDiagram, EdgesEndOnTheDrawnShapes) {
+  const DiagramModel m = ModelBuilder()
+                             .el("a")
+                             .el("b")
+                             .el("c")
+                             .el("p", std::nullopt, "person")
+                             .el("d", std::nullopt, "database")
+                             .rel("a", "p")
+                             .rel("b", "p")
+                             .rel("c", "p")
+                             .rel("a", "d")
+                             .rel("b", "d")
+                             .rel("c", "d")
+                             .m;
+  const DiagramLayout l = layoutDiagram(m);
+  for (const LayoutEdge& e : l.edges) {
+    ASSERT_TRUE(routedBetween(l, e, &m));
+    const LayoutNode& n = *l.node(e.target);
+    const Point end = e.points.back();
+    if (e.target == "p") {
+      // Within the head's circle or at or below the body's top.
+      const bool onHead = std::hypot(end.x - n.x, end.y - (box(n).top + 18)) <= 14 + 1e-6;
+      EXPECT_TRUE(onHead || end.y >= box(n).top + 36 - 1e-6) << end.x << ", " << end.y;
+    } else {
+      // The curved top meets the box's top line only in its middle.
+      EXPECT_TRUE(end.y > box(n).top + 1e-9 || std::abs(end.x - n.x) < 1e-6)
+          << end.x << ", " << end.y;
+    }
+  }
 }
 
 struct FailureCase {
@@ -333,30 +415,71 @@ TEST(LayoutDiagram, DeepNestingAndDenseGraphsOfReasonableSize) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutFailureTest,
+    // Past the size the preview can lay out at once: a clear error.
+    testing::Values(FailureCase{"NestedSixteenHundredDeep", nested(1600), "too large to lay out"},
+                    FailureCase{"CompleteGraphOf141", complete(141), "too large to lay out"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot be drawn is left out with an error naming its line; the rest is laid out.
+struct LeftOutCase {
+  const char* name;
+  DiagramModel model;
+  std::size_t edges;
+  const char* mentions;
+};
+
+class LeftOutTest : public testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(LeftOutTest, LeavesItOutNamingItsLine) {
+  const LeftOutCase& c = GetParam();
+  const DiagramLayout l = layoutDiagram(c.model);
+  ASSERT_EQ(l.problems.size(), 1u);
+  EXPECT_EQ(l.problems[0].severity, Severity::Error);
+  EXPECT_EQ(l.problems[0].line, 7);
+  EXPECT_NE(l.problems[0].message.find(c.mentions), std::string::npos) << l.problems[0].message;
+  EXPECT_EQ(l.edges.size(), c.edges);
+  EXPECT_EQ(l.nodes.size(), c.model.elements.size());
+  EXPECT_TRUE(std::isfinite(l.width) && l.width > 0);
+}
+
+// The model with line 7 on its last relationship.
+DiagramModel atLine7(ModelBuilder b) {
+  b.m.relationships.back().line = 7;
+  return b.m;
+}
+
+DiagramModel boundaryInsideItself() {
+  ModelBuilder b;
+  b.boundary("b", "b").el("c", "b");
+  b.m.elements[0].line = 7;
+  return b.m;
+}
+
 DiagramModel parentCycle() {
   ModelBuilder b;
   b.boundary("b1", "b2").boundary("b2", "b1").el("x", "b2");
+  b.m.elements[0].line = b.m.elements[1].line = 7;  // either may be drawn outside
   return b.m;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LayoutFailureTest,
-    testing::Values(FailureCase{"EdgeToBoundaryWithMembers",
-                                ModelBuilder().el("a").boundary("b").el("c", "b").rel("a", "b").m,
-                                "\"b\""},
-                    FailureCase{"EdgeFromBoundaryWithMembers",
-                                ModelBuilder().el("a").boundary("b").el("c", "b").rel("b", "a").m,
-                                "\"b\""},
-                    FailureCase{"EdgeFromMemberToItsBoundary",
-                                ModelBuilder().boundary("b").el("c", "b").rel("c", "b").m, "\"b\""},
-                    FailureCase{"SelfLoopOnBoundaryWithMembers",
-                                ModelBuilder().boundary("b").el("c", "b").rel("b", "b").m, "\"b\""},
-                    FailureCase{"ParentCycle", parentCycle(), "cycle"},
-                    FailureCase{"BoundaryInsideItself",
-                                ModelBuilder().boundary("b", "b").el("c", "b").m, "\"b\""},
-                    // Past the size the preview can lay out at once: a clear error.
-                    FailureCase{"NestedSixteenHundredDeep", nested(1600), "too large to lay out"},
-                    FailureCase{"CompleteGraphOf141", complete(141), "too large to lay out"}),
+    Cases, LeftOutTest,
+    testing::Values(
+        LeftOutCase{
+            "EdgeFromMemberToItsBoundary",
+            atLine7(ModelBuilder().el("a").boundary("b").el("c", "b").rel("a", "c").rel("c", "b")),
+            1, "\"c\" lies inside the boundary \"b\""},
+        LeftOutCase{
+            "EdgeFromBoundaryToNestedMember",
+            atLine7(ModelBuilder().boundary("b").boundary("n", "b").el("c", "n").rel("b", "c")), 0,
+            "\"c\" lies inside the boundary \"b\""},
+        LeftOutCase{"SelfLoopOnBoundaryWithMembers",
+                    atLine7(ModelBuilder().boundary("b").el("c", "b").rel("b", "b")), 0,
+                    "cannot point to itself"},
+        LeftOutCase{"ParentCycle", parentCycle(), 0, "nested inside itself"},
+        LeftOutCase{"BoundaryInsideItself", boundaryInsideItself(), 0, "nested inside itself"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

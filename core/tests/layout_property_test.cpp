@@ -77,6 +77,16 @@ struct Variant {
   bool varied;
 };
 
+// UTF-16 code units of UTF-8 text.
+std::size_t utf16Units(const std::string& text) {
+  std::size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;
+    if ((c & 0xF8) == 0xF0) ++units;  // a four-byte sequence is a surrogate pair
+  }
+  return units;
+}
+
 class LayoutPropertyTest : public testing::TestWithParam<Variant> {};
 
 void checkLayout(const DiagramModel& m) {
@@ -128,25 +138,49 @@ void checkLayout(const DiagramModel& m) {
     }
   }
 
-  // One edge per ordered pair of defined ends, in order of first appearance.
+  // One edge per ordered pair of defined ends, in order of first appearance, except
+  // between a boundary with members and itself or something inside it.
+  std::set<std::string> frames;
+  for (const DiagramElement& e : m.elements)
+    if (e.parent) frames.insert(*e.parent);
+  const auto within = [&](const std::string& id, const std::string& frame) {
+    const std::vector<std::string>& inside = members[frame];
+    return id == frame || std::find(inside.begin(), inside.end(), id) != inside.end();
+  };
   std::vector<std::pair<std::string, std::string>> pairs;
-  std::set<std::pair<std::string, std::string>> seen;
-  for (const DiagramRelationship& r : m.relationships)
-    if (m.find(r.from) && m.find(r.to) && seen.insert({r.from, r.to}).second)
-      pairs.push_back({r.from, r.to});
+  std::map<std::pair<std::string, std::string>, const DiagramRelationship*> drawn;
+  std::size_t leftOut = 0;
+  for (const DiagramRelationship& r : m.relationships) {
+    if (!m.find(r.from) || !m.find(r.to)) continue;
+    if ((frames.count(r.to) && within(r.from, r.to)) ||
+        (frames.count(r.from) && within(r.to, r.from))) {
+      ++leftOut;
+      continue;
+    }
+    if (drawn.emplace(std::make_pair(r.from, r.to), &r).second) pairs.push_back({r.from, r.to});
+  }
   ASSERT_EQ(l.edges.size(), pairs.size());
+  EXPECT_EQ(l.problems.size(), leftOut);
 
   std::vector<Rect> labels;
   for (std::size_t k = 0; k < l.edges.size(); ++k) {
     const LayoutEdge& e = l.edges[k];
     EXPECT_EQ(std::make_pair(e.source, e.target), pairs[k]);
-    ASSERT_TRUE(routedBetween(l, e));
+    ASSERT_TRUE(routedBetween(l, e, &m));
     for (const Point& p : e.points) {
       ASSERT_TRUE(finite(p));
       EXPECT_TRUE(encloses(drawing, {p.x, p.y, p.x, p.y})) << e.source << " -> " << e.target;
     }
     const Rect label = labelBox(e);
     EXPECT_TRUE(encloses(drawing, label));
+    // Every line of the label drawn fits the reserved box by the measuring rule.
+    const DiagramRelationship& rel = *drawn.at({e.source, e.target});
+    const LabelMeasure lines = measureLabel(rel.label, rel.technology);
+    for (const auto* list : {&lines.labelLines, &lines.techLines})
+      for (const std::string& line : *list)
+        EXPECT_LE(static_cast<double>(utf16Units(line)) * 6.2 + 14, e.labelWidth + kEps) << line;
+    EXPECT_GE(e.labelHeight, 12.0 * static_cast<double>(lines.labelLines.size()) +
+                                 11.0 * static_cast<double>(lines.techLines.size()) + 4);
     for (std::size_t i = 0; i < boxes.size(); ++i)
       ASSERT_FALSE(overlap(label, boxes[i])) << "label of " << e.source << " -> " << e.target;
     labels.push_back(label);
@@ -164,7 +198,7 @@ TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
 }
 
 // Small random models with deeper nesting than the generator makes (up to five
-// levels), edges between any two non-frame nodes, self-loops and empty boundaries.
+// levels), edges between any two nodes (frames too), self-loops and empty boundaries.
 DiagramModel randomModel(unsigned seed) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -195,12 +229,10 @@ DiagramModel randomModel(unsigned seed) {
     m.elementIndex[e.id] = m.elements.size();
     m.elements.push_back(e);
   }
-  std::set<std::string> withMembers;
-  for (const DiagramElement& e : m.elements)
-    if (e.parent) withMembers.insert(*e.parent);
+  // Any two elements, frames included: those between a frame and what it holds are
+  // left out by the layout, the others run to the frame.
   std::vector<std::string> ends;
-  for (const DiagramElement& e : m.elements)
-    if (!withMembers.count(e.id)) ends.push_back(e.id);
+  for (const DiagramElement& e : m.elements) ends.push_back(e.id);
   const int edges = pick(2 * count + 1);
   for (int k = 0; k < edges; ++k) {
     DiagramRelationship r;
@@ -219,6 +251,39 @@ TEST(LayoutRandomModels, LayoutHoldsTheRendererInvariants) {
     checkLayout(randomModel(seed));
     if (HasFatalFailure()) return;
   }
+}
+
+// The classic context diagram's customer is in the top layer in every order of the
+// diagram's lines (its only cycle runs through the customer), and at the bottom with
+// direction BT.
+TEST(LayoutAuthorsOrder, TheCustomerStaysOnTopInEveryOrderOfTheLines) {
+  std::ifstream in(fs::path(ORVO_SOURCE_DIR) / "core/tests/data/layout/bank-context.c4");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.rfind("title", 0) != 0 && line.rfind("direction", 0) != 0)
+      lines.push_back(line);
+  ASSERT_EQ(lines.size(), 8u);
+  std::sort(lines.begin(), lines.end());
+  std::size_t orders = 0;
+  do {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    for (const char* direction : {"", "direction BT\n"}) {
+      if (*direction != '\0' && orders % 97 != 0) continue;  // BT in a sample of the orders
+      const DiagramModel m = parseDiagram(direction + text);
+      const DiagramLayout l = layoutDiagram(m);
+      const double customer = l.node("customer")->y;
+      for (const char* other : {"banking", "email", "mainframe"}) {
+        if (*direction == '\0') {
+          ASSERT_LT(customer, l.node(other)->y) << other << " above the customer in\n" << text;
+        } else {
+          ASSERT_GT(customer, l.node(other)->y) << other << " below the customer in\n" << text;
+        }
+      }
+    }
+    ++orders;
+  } while (std::next_permutation(lines.begin(), lines.end()));
+  EXPECT_EQ(orders, 40320u);
 }
 
 std::vector<Variant> variants() {

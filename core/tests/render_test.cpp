@@ -300,9 +300,10 @@ TEST_P(RenderEdgeLabelTest, LabelBox) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderEdgeLabelTest,
                          ::testing::Values(
-                             // 40 characters: 262 px wanted, capped at 190, the text overflows
-                             LabelCase{"LongLabelCapped", std::string(40, 'x'), "",
-                                       "<rect x=\"5\" y=\"141.5\" width=\"190\" height=\"17\""},
+                             // A word of 40 characters is cut into lines of 28 and 12:
+                             // the box is as wide as 28 and one line step higher.
+                             LabelCase{"LongWordCut", std::string(40, 'x'), "",
+                                       " y=\"135.5\" width=\"187.6\" height=\"29\""},
                              LabelCase{"TechnologyWiderThanLabel", "ab", "Kafka",
                                        "<rect x=\"71.3\" y=\"135\" width=\"57.4\" height=\"30\""},
                              // Cyrillic counts UTF-16 units, not bytes: 5 characters
@@ -312,6 +313,25 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderEdgeLabelTest,
                                        "width=\"26.4\" height=\"17\""},
                              LabelCase{"EmptyLabelNoBox", "", "Kafka", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A long label wraps into lines inside its box, the technology's lines under them.
+TEST(RenderEdgeTest, LongLabelAndTechnologyWrapInsideTheirBox) {
+  EdgeFixture f;
+  f.model.relationships.push_back(relationship(
+      "a", "b", "Views account balances, and makes payments using", "HTTPS/JSON over the VPN"));
+  const std::string svg = f.render();
+  EXPECT_TRUE(contains(svg, " y=\"129\" width=\"181.4\" height=\"42\" rx=\"3\"")) << svg;
+  EXPECT_TRUE(
+      contains(svg,
+               "<text x=\"100\" y=\"143\" text-anchor=\"middle\" font-size=\"10\" fill=\"#334155\" "
+               "font-weight=\"500\">Views account balances, and</text>\n"
+               "<text x=\"100\" y=\"155\" text-anchor=\"middle\" font-size=\"10\" fill=\"#334155\" "
+               "font-weight=\"500\">makes payments using</text>\n"
+               "<text x=\"100\" y=\"167\" text-anchor=\"middle\" font-size=\"9\" fill=\"#64748b\" "
+               "font-style=\"italic\">[HTTPS/JSON over the VPN]</text>\n"
+               "</g>\n"))
+      << svg;
+}
 
 TEST(RenderEdgeTest, RepeatedPairShowsFirstRelationship) {
   EdgeFixture f;
@@ -404,6 +424,27 @@ TEST(RenderElementTest, LastDrilldownTargetWinsAndOthersAreNotDrillable) {
   EXPECT_TRUE(contains(svg, "data-id=\"a\" data-drill=\"new.c4\">")) << svg;
   EXPECT_TRUE(contains(svg, "<g class=\"node node-container\" data-id=\"b\">")) << svg;
   EXPECT_EQ(count(svg, "drill-chevron"), 1u);
+}
+
+// A picture for a document: no drilldown marks, and the background painted first.
+TEST(RenderDocumentTest, ExportLeavesOutDrillMarksAndPaintsTheBackground) {
+  DiagramModel model;
+  add(model, element("a", "container", "A"));
+  model.drilldowns.push_back({"a", "a.c4"});
+  DiagramLayout layout;
+  layout.width = layout.height = 300;
+  layout.nodes["a"] = {100, 100, 200, 70};
+  SvgOptions options;
+  options.drillMarks = false;
+  options.background = "#ffffff";
+  const std::string svg = renderDiagramSvg(model, layout, options);
+  EXPECT_FALSE(contains(svg, "drill")) << svg;
+  EXPECT_TRUE(contains(svg, "<g class=\"node node-container\" data-id=\"a\">")) << svg;
+  EXPECT_TRUE(contains(svg,
+                       "</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+                       "<g transform"))
+      << svg;
+  EXPECT_FALSE(contains(renderDiagramSvg(model, layout), "height=\"100%\""));
 }
 
 TEST(RenderElementTest, DatabaseCylinderWithTechnology) {

@@ -123,6 +123,18 @@ test("drilldown through a diagram click in both tab modes, Esc going back", asyn
   );
   await clickDrillable();
   await app.driver.wait(async () => (await ui.activeFile()) === "api.c4", 5000);
+  // Esc in the editor with a selection only collapses the selection.
+  const editor = await app.driver.findElement(
+    By.css(".editor-layer:not(.hidden) .cm-content"),
+  );
+  await editor.click();
+  await editor.sendKeys("\uE009a\uE009"); // Ctrl+A
+  const selected = () =>
+    app.driver.executeScript("return window.getSelection().toString()");
+  assert.notEqual(await selected(), "");
+  await app.driver.actions().sendKeys("\uE00C").perform();
+  await app.driver.wait(async () => (await selected()) === "", 5000);
+  assert.equal(await ui.activeFile(), "api.c4");
   await app.driver.executeScript("document.activeElement?.blur()");
   await app.driver.actions().sendKeys("\uE00C").perform();
   await app.driver.wait(

@@ -8,7 +8,11 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startApp, By } from "./support/app.mjs";
+import {
+  startApp,
+  By,
+  windowScreenshot as screenshot,
+} from "./support/app.mjs";
 
 const examples = path.resolve(
   path.dirname(fileURLToPath(import.meta.url)),
@@ -52,23 +56,6 @@ const dialogTitle = () =>
   script(
     `return document.querySelector('[role="dialog"] h2')?.textContent ?? null`,
   );
-
-// The X server's picture of the window (WebDriver's own screenshot does not return
-// under Xvfb with software rendering).
-async function screenshot(name) {
-  const dir = process.env.ORVO_SCREENSHOTS;
-  if (!dir) return;
-  fs.mkdirSync(dir, { recursive: true });
-  const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
-    .toString()
-    .trim()
-    .split("\n")
-    .pop();
-  // No tooltip in the picture: the pointer rests over the empty pane.
-  execFileSync("xdotool", ["mousemove", "--window", id, "900", "700"]);
-  await new Promise((r) => setTimeout(r, 300));
-  execFileSync("import", ["-window", id, path.join(dir, `${name}.png`)]);
-}
 
 async function pressKey(key) {
   await app.driver.actions().sendKeys(key).perform();
@@ -139,7 +126,7 @@ test("the theme button switches every colour at once and says which theme is on"
     await button.getAttribute("title"),
     "Theme: light — click to switch",
   );
-  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#6366f1"]);
+  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#4338ca"]);
   await screenshot("workspace-light");
 
   await button.click();
@@ -151,7 +138,7 @@ test("the theme button switches every colour at once and says which theme is on"
   await screenshot("workspace-dark");
 
   await button.click();
-  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#6366f1"]);
+  assert.deepEqual(await colours(), ["light", "rgb(221, 221, 221)", "#4338ca"]);
 });
 
 test("a confirmation answers yes to Enter and no to Escape", async () => {

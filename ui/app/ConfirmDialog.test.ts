@@ -139,6 +139,34 @@ describe('ConfirmDialog', () => {
     expect([await first, await second]).toEqual([true, false]);
   });
 
+  it('a question of three answers: one button each, the last the default; Esc answers none', async () => {
+    renderWithStores(ConfirmDialog, h);
+    const choices = [
+      { id: 'discard', label: 'Discard changes', danger: true },
+      { id: 'cancel', label: 'Cancel' },
+      { id: 'save-as', label: 'Save As…' },
+    ];
+    const asked = () => h.prompts.ask({ title: 'Unsaved changes', message: 'm', choices });
+
+    const first = asked();
+    await vi.waitFor(() => expect(document.activeElement?.textContent?.trim()).toBe('Save As…'));
+    const buttons = [...screen.getByRole('dialog').querySelectorAll('button')];
+    expect(buttons.map((b) => b.textContent?.trim())).toEqual(choices.map((c) => c.label));
+    expect(buttons[0]!.classList.contains('danger')).toBe(true);
+    key('Enter', buttons[0]!);
+    expect(await first).toBe('save-as');
+
+    const second = asked();
+    await vi.waitFor(() => screen.getByRole('dialog'));
+    await fireEvent.click(screen.getByRole('button', { name: 'Discard changes' }));
+    expect(await second).toBe('discard');
+
+    const third = asked();
+    await vi.waitFor(() => screen.getByRole('dialog'));
+    key('Escape');
+    expect(await third).toBeNull();
+  });
+
   it('keeps the line breaks of the message, an empty line included', async () => {
     renderWithStores(ConfirmDialog, h);
     void ask({ title: 't', message: 'one\n\ntwo' });

@@ -1,22 +1,33 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { harness, openWorkspace, ROOT, type Harness } from '../state/testing/harness';
-import { globalKeyAction, handleGlobalKey, type KeyPress } from './keys';
+import { globalKeyAction, handleGlobalKey, mouseButtonAction, type KeyPress } from './keys';
 
 beforeEach(() => void vi.useFakeTimers());
 afterEach(() => void vi.useRealTimers());
 
 const press = (spec: string): KeyPress => {
-  const parts = spec.split('+');
+  const [keys, handled] = spec.split(' ');
+  const parts = keys!.split('+');
   const key = parts.pop()!;
   return {
     key: key === 'Esc' ? 'Escape' : key,
     ctrlKey: parts.includes('Ctrl'),
     metaKey: parts.includes('Meta'),
     shiftKey: parts.includes('Shift'),
+    altKey: parts.includes('Alt'),
+    defaultPrevented: handled === 'handled',
   };
 };
 
-type Setup = 'none' | 'folder' | 'document' | 'diff' | 'single-with-history' | 'single-no-history';
+type Setup =
+  | 'none'
+  | 'folder'
+  | 'document'
+  | 'diff'
+  | 'single-with-history'
+  | 'single-no-history'
+  | 'drilled'
+  | 'drilled-and-back';
 
 async function setup(kind: Setup): Promise<Harness> {
   const h = harness({ 'a.c4': 'title A\n', 'b.c4': 'title B\n' });
@@ -28,6 +39,8 @@ async function setup(kind: Setup): Promise<Harness> {
     await h.workspace.enableSingleTabMode();
     if (kind === 'single-with-history') await h.workspace.drilldown(`${ROOT}/b.c4`, 'b');
   }
+  if (kind.startsWith('drilled')) await h.workspace.followDrillLink(h.workspace.active!, 'b.c4');
+  if (kind === 'drilled-and-back') await h.workspace.drillStep(-1);
   return h;
 }
 
@@ -45,9 +58,20 @@ describe('globalKeyAction', () => {
     ['Ctrl+f', 'folder', null],
     ['Ctrl+Shift+F', 'none', null],
     ['Esc', 'single-with-history', 'drill-up'],
+    // Handled by the focused element (the editor collapsing its selection): not a shortcut.
+    ['Esc handled', 'single-with-history', null],
+    ['Ctrl+s handled', 'document', null],
     ['Esc', 'single-no-history', null],
     ['Esc', 'document', null],
     ['Ctrl+z', 'document', null],
+    ['Alt+ArrowLeft', 'drilled', 'back'],
+    ['Alt+ArrowRight', 'drilled', null],
+    ['Alt+ArrowRight', 'drilled-and-back', 'forward'],
+    ['Alt+ArrowLeft', 'drilled-and-back', null],
+    ['Alt+ArrowLeft', 'single-with-history', 'back'],
+    ['Alt+ArrowLeft', 'document', null],
+    ['Ctrl+Alt+ArrowLeft', 'drilled', null],
+    ['ArrowLeft', 'drilled', null],
   ])('%s with %s → %s', async (keys, kind, action) => {
     const h = await setup(kind);
     expect(globalKeyAction(press(keys), h)).toBe(action);
@@ -97,4 +121,16 @@ test('Esc in single-tab mode goes back once per drilldown, then does nothing', a
   }
   expect(h.workspace.activeTabPath).toBe(`${ROOT}/a.c4`);
   expect(handleGlobalKey(event('Esc'), h)).toBe(false);
+});
+
+test('Alt+Left the editor already took (a move by syntax) does not go back', async () => {
+  const h = await setup('drilled');
+  expect(globalKeyAction({ ...press('Alt+ArrowLeft'), defaultPrevented: true }, h)).toBeNull();
+});
+
+test('the mouse’s back and forward buttons go along the drill path', async () => {
+  const h = await setup('drilled');
+  expect([3, 4, 0, 1].map((b) => mouseButtonAction(b, h))).toEqual(['back', null, null, null]);
+  await h.workspace.drillStep(-1);
+  expect([3, 4].map((b) => mouseButtonAction(b, h))).toEqual([null, 'forward']);
 });

@@ -7,11 +7,14 @@ import { createStores, type WindowOps } from '../state';
 import App from './App.svelte';
 import { app, appWindow, invoke, listen } from './bridge';
 import { installPageBehaviours } from './page-behaviours';
+import { nativeWindowShell } from './window-shell';
 import './theme.css';
 
 const windowOps: WindowOps = {
   ...appWindow,
   launchTarget: app.launchTarget,
+  // The native save dialog, or the page's own question where there is none (`orvo serve`).
+  saveFile: nativeWindowShell.saveFile,
 };
 
 void installPageBehaviours();

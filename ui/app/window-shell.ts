@@ -1,5 +1,5 @@
 // What the panels need from the window shell: the title bar's window buttons, the native
-// folder picker and save dialog, and the clipboard. The page uses the real shell; component
+// folder picker and save dialog, the clipboard, and showing a file in its folder. The page uses the real shell; component
 // tests provide their own through `provideWindowShell`.
 
 import { getContext, setContext } from 'svelte';
@@ -24,6 +24,8 @@ export interface WindowShell {
   /** The native save dialog; resolves with the chosen path or null. */
   saveFile(options: SaveDialogOptions): Promise<string | null>;
   writeClipboard(text: string): Promise<void>;
+  /** Shows the file in the system's file manager, selected. */
+  revealPath(path: string): Promise<void>;
 }
 
 let host: ReturnType<typeof app.host> | null = null;
@@ -51,6 +53,7 @@ export const nativeWindowShell: WindowShell = {
       ? dialogs.saveFile(options)
       : askForPath(`${options.title} (full path):`, options.defaultPath),
   writeClipboard: (text) => system.writeClipboard(text),
+  revealPath: (path) => system.revealPath(path),
 };
 
 const shellKey = Symbol('orvo.window-shell');

@@ -7,13 +7,17 @@ import { FakeBackend } from '../state/testing/fake-backend';
 import { FakeWindow } from '../state/testing/fake-window';
 import { loadCore } from './core';
 import DiagramView from './DiagramView.svelte';
-import type { SaveFileOptions } from './export';
+import type { SaveFileOptions } from './export-flow';
 
 beforeAll(() => loadCore());
 afterEach(() => cleanup());
 
-function setup(source: string, saveFile = vi.fn(async (_o: SaveFileOptions) => null)) {
-  const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+function setup(
+  source: string,
+  saveFile = vi.fn(async (_o: SaveFileOptions): Promise<string | null> => null),
+  backend = new FakeBackend(),
+) {
+  const { workspace } = createStores(backend, new FakeWindow());
   const tab = documentTab('C:/ws/api.c4', 'api', source, 1, false);
   const view = render(DiagramView, { props: { tab, workspace, saveFile } });
   const edit = (text: string) =>
@@ -24,7 +28,7 @@ function setup(source: string, saveFile = vi.fn(async (_o: SaveFileOptions) => n
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const banner = () =>
-  [...document.querySelectorAll('.banner > div')].map((d) => [d.className, d.textContent]);
+  [...document.querySelectorAll('.banner > *')].map((d) => [d.className, d.textContent]);
 
 describe('DiagramView: what it shows', () => {
   it('lists errors before warnings in the banner, and drops the banner when the text is clean', async () => {
@@ -49,13 +53,29 @@ describe('DiagramView: what it shows', () => {
     expect(document.querySelector('.canvas [data-id="u"]')).not.toBeNull();
   });
 
+  it('draws a relationship to a boundary, and names a line it cannot draw while the rest shows', () => {
+    setup('boundary b "B" {\n  container c "C"\n}\nperson p "P"\np -> b "uses"\nc -> b "inside"\n');
+    expect(banner()).toEqual([
+      [
+        expect.stringContaining('error'),
+        'line 6:1 — relationship "c -> b" is not drawn: "c" lies inside the boundary "b"',
+      ],
+    ]);
+    expect(document.querySelectorAll('.canvas .edge')).toHaveLength(1);
+    expect(document.querySelector('.canvas [data-id="p"]')).not.toBeNull();
+  });
+
   it('shows only the "Render failed" box while the text cannot be drawn, and recovers', async () => {
-    const broken = 'boundary b "B" {\n  container c "C"\n}\nperson p "P"\np -> b "uses"\nfoo\n';
+    // Every pair of 141 elements related: past the size a layout takes at once.
+    const ids = Array.from({ length: 141 }, (_, i) => `n${i}`);
+    const broken =
+      ids.map((id) => `container ${id} "N"\n`).join('') +
+      ids.flatMap((a, i) => ids.slice(i + 1).map((b) => `${a} -> ${b} "x"\n`)).join('');
     const view = setup(broken);
     const alert = screen.getByRole('alert');
     expect(alert.querySelector('strong')?.textContent).toBe('Render failed');
-    expect(alert.querySelector('pre')?.textContent).toBe(
-      'Cannot lay out the relationship p -> b: "b" is a boundary with members',
+    expect(alert.querySelector('pre')?.textContent).toMatch(
+      /^This diagram is too large to lay out/,
     );
     // No banner, canvas or toolbar alongside it.
     expect(document.querySelector('.banner')).toBeNull();
@@ -87,6 +107,38 @@ describe('DiagramView: what it shows', () => {
 describe('DiagramView: input', () => {
   const drillable =
     'person u "User"\ncontainer api "API"\nu -> api "uses"\ndrilldown api -> api.c4\n';
+
+  it("lists the checks' findings with the parser's, and a row goes to its line", async () => {
+    const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+    const goToLine = vi.fn();
+    const tab = documentTab('C:/ws/api.c4', 'api', 'person u "U"\nfoo\nusr -> u "x"\n', 1, false);
+    render(DiagramView, { props: { tab, workspace, saveFile: vi.fn(), goToLine } });
+    expect(banner()).toEqual([
+      [expect.stringContaining('warning'), 'line 2:1 — unrecognized line: foo'],
+      [expect.stringContaining('warning'), 'line 3:1 — unknown element "usr"'],
+    ]);
+    await fireEvent.click(screen.getByTitle('Go to line 3'));
+    expect(goToLine).toHaveBeenCalledWith(3);
+  });
+
+  it('Alt+click on a drawn element goes to the line that defines it, without drilling or panning', async () => {
+    const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+    const goToLine = vi.fn();
+    const follow = vi.spyOn(workspace, 'followDrillLink').mockResolvedValue();
+    const tab = documentTab('C:/ws/a.c4', 'a', '\n' + drillable, 1, false);
+    render(DiagramView, { props: { tab, workspace, saveFile: vi.fn(), goToLine } });
+    const api = document.querySelector('[data-id="api"] text')!;
+    await fireEvent.pointerDown(api, { button: 0, altKey: true });
+    await fireEvent.click(api, { altKey: true });
+    await fireEvent.pointerDown(document.querySelector('[data-id="u"] text')!, {
+      button: 0,
+      altKey: true,
+    });
+    expect(document.querySelector('.container')!.classList.contains('panning')).toBe(false);
+    await fireEvent.click(document.querySelector('[data-id="u"] text')!, { altKey: true });
+    expect(goToLine.mock.calls).toEqual([[3], [2]]);
+    expect(follow).not.toHaveBeenCalled();
+  });
 
   it('hands a click on a drillable element to the store, and never pans from one', async () => {
     const { workspace, tab } = setup(drillable);
@@ -160,7 +212,20 @@ describe('DiagramView: input', () => {
     expect(screen.getAllByRole('menuitem').map((b) => b.textContent?.trim())).toEqual([
       'PNG',
       'PDF',
+      'SVG',
     ]);
+    // The background choice: the application's own by default, kept once chosen.
+    const radios = () =>
+      screen
+        .getAllByRole('menuitemradio')
+        .map((b) => [b.textContent?.trim(), b.getAttribute('aria-checked')]);
+    expect(radios()).toEqual([
+      ['Theme', 'true'],
+      ['White', 'false'],
+      ['Transparent', 'false'],
+    ]);
+    await fireEvent.click(screen.getByRole('menuitemradio', { name: 'White' }));
+    expect(radios()[1]).toEqual(['White', 'true']);
 
     await fireEvent.click(screen.getByRole('menuitem', { name: 'PDF' }));
     expect(screen.queryByRole('menu')).toBeNull();
@@ -177,5 +242,21 @@ describe('DiagramView: input', () => {
     await fireEvent.click(exportButton);
     await fireEvent.click(document.querySelector('.menu-layer')!);
     expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('has the backend draw the export over the chosen background and announces the file', async () => {
+    const backend = new FakeBackend();
+    const { workspace } = setup(
+      'person u "U"\n',
+      vi.fn(async () => '/ws/out/api.png'),
+      backend,
+    );
+    await fireEvent.click(screen.getByLabelText('Export diagram'));
+    await fireEvent.click(screen.getByRole('menuitemradio', { name: 'Transparent' }));
+    await fireEvent.click(screen.getByRole('menuitem', { name: 'PNG' }));
+    await vi.waitFor(() => expect(workspace.lastExport).toBe('/ws/out/api.png'));
+    expect(backend.read('/ws/out/api.png')).toBe('png picture over transparent of 13 bytes');
+    expect(workspace.error).toBeNull();
+    workspace.clearExportNotice();
   });
 });

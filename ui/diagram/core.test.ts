@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { loadCore, renderDiagram } from './core';
+import { loadCore, renderDiagram, renderExportSvg } from './core';
 
 const example = readFileSync(
   fileURLToPath(new URL('../../examples/online-shop.c4', import.meta.url)),
@@ -63,13 +63,49 @@ describe('renderDiagram', () => {
   });
 
   it('returns the layout error with the parsed model', () => {
-    const source = 'boundary b "B" {\n  container c "C"\n}\nperson p "P"\np -> b "uses"\n';
+    // Every pair of 141 elements related: past the size a layout takes at once.
+    const ids = Array.from({ length: 141 }, (_, i) => `n${i}`);
+    const source =
+      ids.map((id) => `container ${id} "N"\n`).join('') +
+      ids.flatMap((a, i) => ids.slice(i + 1).map((b) => `${a} -> ${b} "x"\n`)).join('');
     const result = renderDiagram(source);
     expect(result.ok).toBe(false);
-    if (!result.ok) expect(result.error.length).toBeGreaterThan(0);
-    expect([...result.model.elements.keys()]).toEqual(['b', 'c', 'p']);
+    if (!result.ok) expect(result.error).toMatch(/too large to lay out/);
+    expect(result.model.elements.size).toBe(141);
     // The module stays usable after a failure.
     expect(renderDiagram('person p "P"').ok).toBe(true);
+  });
+
+  it("lists what the layout left out among the model's diagnostics, and draws the rest", () => {
+    const source =
+      'boundary b "B" {\n  container c "C"\n}\nperson p "P"\np -> b "uses"\nc -> b "inside"\n';
+    const result = renderDiagram(source);
+    if (!result.ok) throw new Error(result.error);
+    expect(result.model.diagnostics).toEqual([
+      {
+        severity: 'error',
+        line: 6,
+        column: 1,
+        message: 'relationship "c -> b" is not drawn: "c" lies inside the boundary "b"',
+      },
+    ]);
+    expect(result.svg.match(/class="edge"/g)).toHaveLength(1);
+  });
+
+  it('draws a picture for documents: no drilldown marks, over the background asked for', () => {
+    const source = 'container a "A"\ndrilldown a -> a.c4\n';
+    expect(renderDiagram(source).ok && renderDiagram(source)).toMatchObject({
+      svg: expect.stringContaining('drill-chevron'),
+    });
+    for (const [background, fill] of [
+      ['theme', '#dddddd'],
+      ['white', '#ffffff'],
+    ] as const) {
+      const svg = renderExportSvg(source, background);
+      expect(svg).not.toContain('drill');
+      expect(svg).toContain(`<rect width="100%" height="100%" fill="${fill}"/>`);
+    }
+    expect(renderExportSvg(source, 'transparent')).not.toContain('height="100%"');
   });
 
   it('escapes and keeps non-ASCII text in the drawing', () => {

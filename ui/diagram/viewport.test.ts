@@ -4,7 +4,7 @@ import {
   fitView,
   fitZoom,
   initialView,
-  isUntouched,
+  followedView,
   resetView,
   svgSize,
   wheelFactor,
@@ -63,9 +63,35 @@ describe('initialView', () => {
     expect(v.panY).toBeCloseTo(panY, 9);
   });
 
+  it('fits a small drawing at 100 % at most; its scale line may still enlarge it', () => {
+    const small = size(100, 30);
+    expect(initialView(null, size(1016, 316), small)).toEqual(view(1, 458, 143));
+    expect(initialView('300%', size(1016, 316), small).zoom).toBe(3);
+  });
+
   it('leaves the pan alone without a drawing, and centres on a hidden (0 × 0) pane', () => {
     expect(initialView(null, pane, size(0, 0))).toEqual(view(1));
     expect(initialView(null, size(0, 0), svg)).toEqual(view(1, -400, -318));
+  });
+});
+
+describe('followedView', () => {
+  const pane = size(416, 334);
+  it.each([
+    // following, pane, svg → view (null: keep the view as it is)
+    ['a pane that is hidden', true, size(0, 0), size(800, 636), null],
+    ['a pane not laid out in one direction', true, size(416, 0), size(800, 636), null],
+    ['no drawing (a render failed)', true, pane, size(0, 0), null],
+    ['a view the user zoomed or panned', false, pane, size(800, 636), null],
+    ['the pane shown at last', true, pane, size(800, 636), view(0.5, 8, 8)],
+    ['a drawing grown wider', true, pane, size(1600, 636), view(0.25, 8, 87.5)],
+    ['a small drawing: centred at 100 %', true, pane, size(200, 100), view(1, 108, 117)],
+  ] as const)('%s', (_name, following, pane, svg, expected) => {
+    expect(followedView(following, null, pane, svg)).toEqual(expected);
+  });
+
+  it('keeps the scale line of the document', () => {
+    expect(followedView(true, '150%', pane, size(200, 100))).toEqual(view(1.5, 58, 92));
   });
 });
 
@@ -119,11 +145,5 @@ describe('reset, fit and centre', () => {
     ['centre without drawing', centre(view(2, 99, 99), pane, size(0, 5)), view(2, 99, 99)],
   ])('%s', (_name, got, expected) => {
     expect(got).toEqual(expected);
-  });
-
-  it('counts only zoom 1 at pan (0, 0) as untouched', () => {
-    expect(isUntouched(view(1))).toBe(true);
-    expect(isUntouched(view(1.2))).toBe(false);
-    expect(isUntouched(view(1, 0, -1))).toBe(false);
   });
 });

@@ -54,12 +54,31 @@ export function centre(view: Viewport, pane: Size, svg: Size): Viewport {
 
 /**
  * The zoom a document is first shown at: its `scale` line ("150%") when it has one, else
- * fitted to the pane; centred either way.
+ * fitted to the pane but never enlarged beyond 100 % (a diagram of two boxes is not blown
+ * up to fill the pane); centred either way.
  */
 export function initialView(scale: string | null, pane: Size, svg: Size): Viewport {
   const percent = scale === null ? NaN : Number.parseFloat(scale);
-  const zoom = Number.isFinite(percent) ? clampZoom(percent / 100) : fitZoom(pane, svg);
+  const zoom = Number.isFinite(percent)
+    ? clampZoom(percent / 100)
+    : Math.min(1, fitZoom(pane, svg));
   return centre({ zoom, panX: 0, panY: 0 }, pane, svg);
+}
+
+/**
+ * The view that follows the drawing: the initial view, again each time the pane or the
+ * drawing changes size, until the user zooms or pans (`following` false). Null while there
+ * is nothing to follow: a hidden (0 × 0) pane, no drawing, or a view the user has taken.
+ */
+export function followedView(
+  following: boolean,
+  scale: string | null,
+  pane: Size,
+  svg: Size,
+): Viewport | null {
+  if (!following || pane.width <= 0 || pane.height <= 0) return null;
+  if (svg.width <= 0 || svg.height <= 0) return null;
+  return initialView(scale, pane, svg);
 }
 
 /** Zooms by `factor` keeping the drawing point under (x, y) (container coordinates) in place. */
@@ -87,11 +106,6 @@ export function fitView(pane: Size, svg: Size): Viewport {
 
 export function panBy(view: Viewport, dx: number, dy: number): Viewport {
   return { zoom: view.zoom, panX: view.panX + dx, panY: view.panY + dy };
-}
-
-/** Whether the user has not zoomed or panned since the view was created. */
-export function isUntouched(view: Viewport): boolean {
-  return view.zoom === 1 && view.panX === 0 && view.panY === 0;
 }
 
 /** The toolbar's zoom text, "50%". */

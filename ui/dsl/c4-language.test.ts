@@ -98,22 +98,22 @@ describe('the c4 highlight style', () => {
       styled.set(doc.slice(from, to), rule.slice(rule.indexOf('{')));
     });
     expect(Object.fromEntries(styled)).toEqual({
-      title: '{color: #7c3aed;}',
+      title: '{color: var(--color-syntax-keyword);}',
       T: '{color: var(--color-fg);}',
-      direction: '{color: #7c3aed;}',
-      LR: '{color: #0369a1;}',
-      scale: '{color: #7c3aed;}',
-      '5%': '{color: #b45309;}',
-      person: '{color: #0369a1; font-weight: 600;}',
+      direction: '{color: var(--color-syntax-keyword);}',
+      LR: '{color: var(--color-syntax-type);}',
+      scale: '{color: var(--color-syntax-keyword);}',
+      '5%': '{color: var(--color-syntax-number);}',
+      person: '{color: var(--color-syntax-type); font-weight: 600;}',
       u: '{color: var(--color-fg);}',
-      '"U"': '{color: #15803d;}',
-      '{': '{color: #525252;}',
-      '}': '{color: #525252;}',
-      '->': '{color: #dc2626; font-weight: 600;}',
+      '"U"': '{color: var(--color-syntax-string);}',
+      '{': '{color: var(--color-syntax-punctuation);}',
+      '}': '{color: var(--color-syntax-punctuation);}',
+      '->': '{color: var(--color-syntax-operator); font-weight: 600;}',
       v: '{color: var(--color-fg);}',
-      '"x"': '{color: #15803d;}',
-      async: '{color: #7c3aed;}',
-      '# c': '{color: #737373; font-style: italic;}',
+      '"x"': '{color: var(--color-syntax-string);}',
+      async: '{color: var(--color-syntax-keyword);}',
+      '# c': '{color: var(--color-syntax-comment); font-style: italic;}',
     });
   });
 

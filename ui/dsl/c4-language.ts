@@ -99,15 +99,15 @@ export const c4Mode: StreamParser<unknown> = {
 export const c4Language = StreamLanguage.define(c4Mode);
 
 export const c4HighlightStyle = HighlightStyle.define([
-  { tag: tags.keyword, color: '#7c3aed' },
-  { tag: tags.typeName, color: '#0369a1', fontWeight: '600' },
-  { tag: tags.atom, color: '#0369a1' },
-  { tag: tags.string, color: '#15803d' },
-  { tag: tags.number, color: '#b45309' },
+  { tag: tags.keyword, color: 'var(--color-syntax-keyword)' },
+  { tag: tags.typeName, color: 'var(--color-syntax-type)', fontWeight: '600' },
+  { tag: tags.atom, color: 'var(--color-syntax-type)' },
+  { tag: tags.string, color: 'var(--color-syntax-string)' },
+  { tag: tags.number, color: 'var(--color-syntax-number)' },
   { tag: tags.variableName, color: 'var(--color-fg)' },
-  { tag: tags.operator, color: '#dc2626', fontWeight: '600' },
-  { tag: tags.brace, color: '#525252' },
-  { tag: tags.comment, color: '#737373', fontStyle: 'italic' },
+  { tag: tags.operator, color: 'var(--color-syntax-operator)', fontWeight: '600' },
+  { tag: tags.brace, color: 'var(--color-syntax-punctuation)' },
+  { tag: tags.comment, color: 'var(--color-syntax-comment)', fontStyle: 'italic' },
 ]);
 
 export const c4Highlighting = syntaxHighlighting(c4HighlightStyle);

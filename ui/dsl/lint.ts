@@ -1,10 +1,13 @@
-// The DSL linter: the parser's diagnostics underlined in the editor after a pause in typing.
-// It takes the model the preview already parsed for the same text, so a keystroke parses once.
-import type { Text } from '@codemirror/state';
+// The DSL linter: the parser's diagnostics and the language checks' warnings underlined in the
+// editor after a pause in typing. The parser's come from the model the preview already parsed
+// for the same text, so a keystroke parses once for them.
+import type { EditorState, Text } from '@codemirror/state';
 import { linter, type Diagnostic as LintDiagnostic } from '@codemirror/lint';
 import { isCoreLoaded, loadCore } from '../diagram/core';
 import { modelFor } from '../diagram/render-cache';
+import { checkFindings } from './checks';
 import type { Diagnostic } from './model';
+import { documentRef, rangeOffsets } from './positions';
 
 export const LINT_DELAY_MS = 750;
 
@@ -25,15 +28,44 @@ export function lintRanges(doc: Text, diagnostics: readonly Diagnostic[]): LintD
   });
 }
 
-function lintText(doc: Text): LintDiagnostic[] {
-  return lintRanges(doc, modelFor(doc.toString()).diagnostics);
+/** The checks' findings of a document, each with its "did you mean" as an action. */
+export function checkRanges(state: EditorState): LintDiagnostic[] {
+  const doc = state.doc;
+  return checkFindings(documentRef(state)).map((finding) => {
+    const { from, to } = rangeOffsets(doc, finding);
+    const suggestion = finding.suggestion;
+    return {
+      from,
+      to,
+      severity: finding.severity,
+      message: finding.message,
+      actions:
+        suggestion === undefined
+          ? undefined
+          : [
+              {
+                name: `Change to "${suggestion}"`,
+                apply: (view, at, end) =>
+                  view.dispatch({
+                    changes: { from: at, to: end, insert: suggestion },
+                    userEvent: 'input.complete',
+                  }),
+              },
+            ],
+    };
+  });
+}
+
+function lintState(state: EditorState): LintDiagnostic[] {
+  const parsed = lintRanges(state.doc, modelFor(state.doc.toString()).diagnostics);
+  return [...parsed, ...checkRanges(state)].sort((a, b) => a.from - b.from);
 }
 
 export const c4Linter = linter(
   (view) => {
-    const doc = view.state.doc;
+    const state = view.state;
     // An editor shown before the core has loaded gets its marks once it has.
-    return isCoreLoaded() ? lintText(doc) : loadCore().then(() => lintText(doc));
+    return isCoreLoaded() ? lintState(state) : loadCore().then(() => lintState(state));
   },
   { delay: LINT_DELAY_MS },
 );

@@ -230,16 +230,23 @@ export class AppSession {
   }
 
   /**
-   * A close request writes pending autosaves and a state change still waiting for its
-   * delay, then destroys the window.
+   * A close request writes every document and a state change still waiting for its
+   * delay, then destroys the window. Text that cannot be written is put to the user first;
+   * the window stays open when they keep it.
    */
   handleCloseRequests(): Promise<() => void> {
+    let closing = false;
     return this.win.onCloseRequested(async (e) => {
       e.preventDefault();
+      // A second request while the first waits for the user's answer changes nothing.
+      if (closing) return;
+      closing = true;
       try {
-        await this.stores.workspace.flushAll();
+        if (!(await this.stores.workspace.releaseAll())) return;
       } catch (err) {
         console.error('flushAll on close failed:', err);
+      } finally {
+        closing = false;
       }
       const waiting = this.#saveTimer !== null;
       this.#cancelSave();

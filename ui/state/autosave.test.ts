@@ -42,34 +42,24 @@ describe('autosave debounce', () => {
 });
 
 describe('the modification-time guard', () => {
-  it.each([
-    [
-      'changed',
-      (h: Awaited<ReturnType<typeof openA>>) => void h.backend.writeOutside(A, 'theirs'),
-      'modified',
-      'theirs',
-    ],
-    [
-      'only touched',
-      (h: Awaited<ReturnType<typeof openA>>) => void h.backend.touchOutside(A),
-      'modified',
-      'A',
-    ],
-    [
-      'deleted',
-      (h: Awaited<ReturnType<typeof openA>>) => h.backend.deleteOutside(A),
-      'deleted',
-      undefined,
-    ],
+  type Opened = Awaited<ReturnType<typeof openA>>;
+  // The buffer holds "mine" (unsaved) when the autosave falls due.
+  it.each<[string, (h: Opened) => void, string[], string | undefined, string | undefined]>([
+    ['changed', (h) => void h.backend.writeOutside(A, 'theirs'), [], 'theirs', 'modified'],
+    ['deleted', (h) => h.backend.deleteOutside(A), [], undefined, 'deleted'],
+    // Nothing differs but the time: the tab takes it, and the write goes ahead.
+    ['only touched', (h) => void h.backend.touchOutside(A), ['mine'], 'mine', undefined],
+    // The disk already holds the buffer: the tab takes it as saved, with nothing to write.
+    ['given the same text', (h) => void h.backend.writeOutside(A, 'mine'), [], 'mine', undefined],
   ])(
-    'a file %s on disk is not written and gets a conflict',
-    async (_case, outside, kind, onDisk) => {
+    'a file %s on disk: writes %j, disk %j, conflict %s',
+    async (_case, outside, writes, onDisk, kind) => {
       const h = await openA();
       outside(h);
       h.workspace.updateSource(A, 'mine');
       await vi.advanceTimersByTimeAsync(500);
 
-      expect(h.backend.writesTo(A)).toEqual([]);
+      expect(h.backend.writesTo(A)).toEqual(writes);
       expect(h.backend.read(A)).toBe(onDisk);
       expect(h.workspace.conflicts.get(A)).toBe(kind);
       expect(h.workspace.findTab(A)?.source).toBe('mine');

@@ -1,7 +1,7 @@
 // Document buffers and their autosave: a 500 ms debounce per path, then a write that
 // refuses to overwrite a file changed on disk since it was read. A flush reports what it
-// did; a changed or deleted file is reported to the conflict listeners, which decide
-// what to ask the user.
+// did; a changed or deleted file is handed to the outside-change handler, which decides
+// whether the write may still go ahead or the user must be asked.
 
 import { failureText } from './backend';
 import type { Refresh } from './refresh';
@@ -11,6 +11,12 @@ import type { WorkspaceCore } from './workspace-core.svelte';
 export const AUTOSAVE_DELAY_MS = 500;
 
 export type FlushOutcome = 'written' | 'skipped' | 'conflict' | 'failed';
+
+/**
+ * Decides about a file found changed (or gone) on disk before a write of its tab; resolves
+ * true when the tab agrees with the disk again and the write may go ahead.
+ */
+export type OutsideChangeHandler = (path: string, kind: ConflictKind) => Promise<boolean>;
 
 /** An autosave timer; its path moves with a rename so the write lands under the new name. */
 interface PendingWrite {
@@ -24,17 +30,23 @@ export class Autosave {
   readonly #running = new Map<string, Promise<FlushOutcome>>();
   /** The modification time of the store's own last write of each path. */
   readonly #ownWrites = new Map<string, number>();
-  readonly #conflictListeners = new Set<(path: string, kind: ConflictKind) => void>();
+  /** Why the last write of each path failed, until one succeeds. */
+  readonly #failures = new Map<string, string>();
+  #outsideChange: OutsideChangeHandler = async () => false;
 
   constructor(
     private readonly core: WorkspaceCore,
     private readonly refresh: Refresh,
   ) {}
 
-  /** Hears every write refused because the file changed or went away on disk. */
-  onConflict(listener: (path: string, kind: ConflictKind) => void): () => void {
-    this.#conflictListeners.add(listener);
-    return () => void this.#conflictListeners.delete(listener);
+  /** Decides about every write refused because the file changed or went away on disk. */
+  handleOutsideChanges(handler: OutsideChangeHandler): void {
+    this.#outsideChange = handler;
+  }
+
+  /** Why the last write of the path failed; null when it did not fail. */
+  failure(path: string): string | null {
+    return this.#failures.get(path) ?? null;
   }
 
   /** Paths with an autosave due. */
@@ -78,6 +90,7 @@ export class Autosave {
     for (const pending of this.#pending.values()) clearTimeout(pending.timer);
     this.#pending.clear();
     this.#ownWrites.clear();
+    this.#failures.clear();
   }
 
   /** Files a due autosave under a renamed path, so it writes the document there. */
@@ -130,7 +143,7 @@ export class Autosave {
     return run;
   }
 
-  async #flushSteps(path: string, evenIfClean: boolean): Promise<FlushOutcome> {
+  async #flushSteps(path: string, evenIfClean: boolean, retry = true): Promise<FlushOutcome> {
     const core = this.core;
     const tab = core.findTab(path);
     if (!tab || isDiffTab(tab) || core.conflicts.has(path)) return 'skipped';
@@ -145,19 +158,37 @@ export class Autosave {
         if (!core.findDocumentTab(path) || core.conflicts.has(path)) return 'skipped';
         if (disk === null || disk !== tab.mtime) {
           const kind: ConflictKind = disk === null ? 'deleted' : 'modified';
-          for (const listener of [...this.#conflictListeners]) listener(path, kind);
+          // Only the time changed, say: the tab takes it, and the write is tried once more.
+          if (retry && (await this.#outsideChange(path, kind))) {
+            return this.#flushSteps(path, evenIfClean, false);
+          }
           return 'conflict';
         }
       }
       mtime = await core.cmd.fileWrite(path, text);
     } catch (e) {
-      core.error = 'Save failed: ' + failureText(e);
+      const reason = failureText(e);
+      this.#failures.set(path, reason);
+      core.error = 'Save failed: ' + reason;
       return 'failed';
     }
+    this.#failures.delete(path);
     this.noteOwnWrite(path, mtime);
     core.updateDocumentTab(path, (t) => ({ ...t, savedSource: text, mtime }));
     void this.refresh.statuses();
     return 'written';
+  }
+
+  /**
+   * Writes a copy of a text to a path the user picked (Save As), and returns the file's
+   * time. A tab of that path now shows a file the user wrote on purpose: its disk version
+   * is this text, not a change made outside. Rejects with the backend's text.
+   */
+  async writeCopy(path: string, content: string): Promise<number> {
+    const mtime = await this.core.cmd.fileWrite(path, content);
+    this.noteOwnWrite(path, mtime);
+    this.core.updateDocumentTab(path, (t) => ({ ...t, savedSource: content, mtime }));
+    return mtime;
   }
 
   /**
@@ -173,7 +204,7 @@ export class Autosave {
   /**
    * Writes the unsaved text of the tabs about to be closed or replaced. Returns the path
    * of the first tab whose text could not be written (the write failed, or the file
-   * changed on disk): that tab must stay open, or its text is lost.
+   * changed or went away on disk): that tab must stay open, or its text is lost.
    */
   async writeBeforeDrop(paths: readonly string[]): Promise<string | null> {
     for (const path of paths) {
@@ -185,7 +216,8 @@ export class Autosave {
         if ((await this.flush(path)) !== 'written') break;
       }
       const after = this.core.findDocumentTab(path);
-      if (after && isDirty(after)) return path;
+      // A tab whose file was deleted holds the only copy of its text.
+      if (after && (isDirty(after) || this.core.conflicts.get(path) === 'deleted')) return path;
       this.cancel(path);
     }
     return null;

@@ -20,7 +20,10 @@ export interface CloseRequest {
   preventDefault(): void;
 }
 
-/** The window operations used by the start-up, the state save and restore. Sizes and positions are physical pixels. */
+/**
+ * The window operations used by the start-up, the state save and restore, and the save
+ * dialog that rescues unsaved text. Sizes and positions are physical pixels.
+ */
 export interface WindowOps {
   availableMonitors(): Promise<Monitor[]>;
   setSize(size: { width: number; height: number }): Promise<void>;
@@ -38,6 +41,14 @@ export interface WindowOps {
   onFocusChanged(cb: (focused: boolean) => void): Promise<() => void>;
   /** The folder (and file in it) the program was started on, or null. */
   launchTarget(): Promise<LaunchTarget | null>;
+  /** The native save dialog; resolves with the chosen path or null when cancelled. */
+  saveFile(options: SaveDialogOptions): Promise<string | null>;
+}
+
+export interface SaveDialogOptions {
+  title: string;
+  defaultPath: string;
+  filters: Array<{ name: string; extensions: string[] }>;
 }
 
 export interface LaunchTarget {

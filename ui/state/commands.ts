@@ -31,6 +31,13 @@ export class Commands {
   fileWriteBinary(path: string, data: Uint8Array | number[]) {
     return this.backend.invoke<null>('file_write_binary', { path, data });
   }
+  /**
+   * Draws a diagram's text as a picture for documents (`format` svg, png or pdf, over the
+   * background theme, white or transparent) and writes it.
+   */
+  diagramExport(path: string, source: string, format: string, background: string) {
+    return this.backend.invoke<null>('diagram_export', { path, source, format, background });
+  }
   fileStat(path: string) {
     return this.backend.invoke<number | null>('file_stat', { path });
   }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync } from 'svelte';
+import { outsideChangeAction } from './conflicts';
 import { at, harness, openWorkspace, settle, type Harness } from './testing/harness';
 
 let stopWatching: (() => void) | null = null;
@@ -28,111 +29,183 @@ async function setup(): Promise<Harness> {
   return h;
 }
 
-async function answer(h: Harness, confirm: boolean): Promise<void> {
+/** Answers the shown question with a choice's id; null closes it (Esc). */
+async function answer(h: Harness, choice: string | null): Promise<void> {
   await settle();
   const request = h.prompts.current;
   if (!request) throw new Error('no dialog is shown');
-  request.resolve(confirm);
+  request.answer(choice);
   await settle();
 }
 
+describe('outsideChangeAction', () => {
+  it.each([
+    // saved text, buffer, disk text → action
+    ['A', 'A', 'theirs', 'reload'],
+    ['A', 'A', 'A', 'adopt'],
+    ['A', 'mine', 'A', 'adopt'],
+    ['A', 'mine', 'mine', 'adopt'],
+    ['A', 'mine', 'theirs', 'ask'],
+    ['', 'mine', '', 'adopt'],
+  ] as const)('saved %j, buffer %j, disk %j → %s', (savedSource, source, disk, action) => {
+    expect(outsideChangeAction({ savedSource, source }, disk)).toBe(action);
+  });
+});
+
 describe('an outside change of the active document', () => {
-  it('asks "File changed externally"; "Reload from disk" shows the new text and resets the editor', async () => {
+  it('without unsaved edits shows the new text at once, as an edit the editor can undo', async () => {
     const h = await setup();
     h.backend.writeOutside(A, 'theirs');
     h.backend.emitFsChange(A);
     await settle();
-
-    expect(h.prompts.current).toMatchObject({
-      title: 'File changed externally',
-      message:
-        '"a.c4" was changed on disk by something outside orvo.\n\n' +
-        'Reload from disk (your unsaved edits and undo history will be lost)?',
-      okLabel: 'Reload from disk',
-      cancelLabel: 'Keep my edits',
-      kind: 'warning',
-    });
-    await answer(h, true);
-
+    expect(h.prompts.current).toBeNull();
     expect(h.workspace.active).toMatchObject({
       source: 'theirs',
       savedSource: 'theirs',
       mtime: h.backend.mtime(A),
-      resetSignal: 1,
+      resetSignal: 0,
     });
     expect(h.workspace.conflicts.size).toBe(0);
+  });
+
+  it('with unsaved edits asks "File changed externally", saying what each way out does', async () => {
+    const h = await setup();
+    h.workspace.updateSource(A, 'mine');
+    h.backend.writeOutside(A, 'theirs');
+    h.backend.emitFsChange(A);
+    await settle();
+    expect(h.prompts.current).toMatchObject({
+      title: 'File changed externally',
+      message:
+        '"a.c4" was changed on disk by something outside orvo while this tab had unsaved edits.\n\n' +
+        'Reload from disk shows the file as it is now; Undo brings your edits back.\n' +
+        "Overwrite with my edits writes this tab's text over the file.\n" +
+        'Esc decides later: nothing is written, and the tab stays marked.',
+      kind: 'warning',
+    });
+    expect(h.prompts.current?.choices.map((c) => c.label)).toEqual([
+      'Overwrite with my edits',
+      'Reload from disk',
+    ]);
+  });
+
+  it.each([
+    // answer → buffer, saved text, disk, conflict afterwards
+    ['reload', 'theirs', 'theirs', 'theirs', undefined],
+    ['overwrite', 'mine', 'mine', 'mine', undefined],
+    [null, 'mine', 'A', 'theirs', 'modified'],
+  ] as const)(
+    'answered %s: buffer %j, saved %j, disk %j, conflict %s',
+    async (choice, source, saved, disk, conflict) => {
+      const h = await setup();
+      h.workspace.updateSource(A, 'mine');
+      h.backend.writeOutside(A, 'theirs');
+      h.backend.emitFsChange(A);
+      await answer(h, choice);
+      await vi.advanceTimersByTimeAsync(1000);
+
+      expect(h.workspace.active).toMatchObject({ source, savedSource: saved, resetSignal: 0 });
+      expect(h.backend.read(A)).toBe(disk);
+      expect(h.workspace.conflicts.get(A)).toBe(conflict);
+      expect(h.prompts.current).toBeNull();
+    },
+  );
+
+  it('a question put off comes back on Ctrl+S, on a click on the shown tab and on selecting it again', async () => {
+    const h = await setup();
+    h.workspace.updateSource(A, 'mine');
+    h.backend.writeOutside(A, 'theirs');
+    h.backend.emitFsChange(A);
+    await answer(h, null);
+    h.workspace.updateSource(A, 'mine, more');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(h.backend.writesTo(A)).toEqual([]);
     expect(h.prompts.current).toBeNull();
+
+    const again = [
+      () => h.workspace.saveActive(),
+      () => h.workspace.selectTab(A),
+      () => {
+        h.workspace.selectTab(B);
+        flushSync();
+        h.workspace.selectTab(A);
+      },
+    ];
+    for (const ask of again) {
+      void ask();
+      flushSync();
+      await settle();
+      expect(h.prompts.current?.title).toBe('File changed externally');
+      await answer(h, null);
+    }
+    expect(h.backend.read(A)).toBe('theirs');
   });
 
-  it('"Keep my edits" writes the buffer at once and clears the mark', async () => {
+  it('a failed reload says "Reload failed: " and keeps the buffer and the mark', async () => {
     const h = await setup();
     h.workspace.updateSource(A, 'mine');
     h.backend.writeOutside(A, 'theirs');
     h.backend.emitFsChange(A);
-    await answer(h, false);
-
-    expect(h.backend.read(A)).toBe('mine');
-    expect(h.workspace.active).toMatchObject({ savedSource: 'mine', mtime: h.backend.mtime(A) });
-    expect(h.workspace.conflicts.size).toBe(0);
-  });
-
-  it('"Keep my edits" on a clean buffer still overwrites the disk', async () => {
-    const h = await setup();
-    h.backend.writeOutside(A, 'theirs');
-    await h.workspace.checkExternalChanges();
-    await answer(h, false);
-    expect(h.backend.read(A)).toBe('A');
-  });
-
-  it('a failed reload shows "Reload failed: ", keeps the buffer and still clears the conflict', async () => {
-    const h = await setup();
-    h.workspace.updateSource(A, 'mine');
-    h.backend.touchOutside(A);
-    h.backend.emitFsChange(A);
+    await settle();
     h.backend.failNext('file_read', 'io error reading C:/ws/a.c4: Access is denied. (os error 5)');
-    await answer(h, true);
+    await answer(h, 'reload');
 
     expect(h.workspace.error).toBe(
       'Reload failed: io error reading C:/ws/a.c4: Access is denied. (os error 5)',
     );
     expect(h.workspace.active?.source).toBe('mine');
-    expect(h.workspace.conflicts.size).toBe(0);
+    expect(h.workspace.conflicts.get(A)).toBe('modified');
+    expect(h.prompts.current).toBeNull();
   });
 
-  it('a change of the modification time alone raises the dialog', async () => {
+  it('a change of the modification time alone asks nothing and keeps the unsaved edits', async () => {
     const h = await setup();
+    h.workspace.updateSource(A, 'mine');
     h.backend.touchOutside(A);
     h.backend.emitFsChange(A);
     await settle();
-    expect(h.prompts.current?.title).toBe('File changed externally');
+    expect(h.prompts.current).toBeNull();
+    expect(h.workspace.active).toMatchObject({ source: 'mine', mtime: h.backend.mtime(A) });
+    await vi.advanceTimersByTimeAsync(500);
+    expect(h.backend.read(A)).toBe('mine');
   });
 });
 
 describe('an outside deletion of the active document', () => {
   it.each([
-    ['"Recreate file" writes the buffer back', true, 'mine', [B, A]],
-    ['"Close tab" closes it and leaves the file deleted', false, undefined, [B]],
-  ])('%s', async (_case, confirm, onDisk, tabs) => {
-    const h = await setup();
-    h.workspace.updateSource(A, 'mine');
-    h.backend.deleteOutside(A);
-    h.backend.emitFsChange(A);
-    await settle();
-    expect(h.prompts.current).toMatchObject({
-      title: 'File deleted externally',
-      message:
-        '"a.c4" was deleted on disk.\n\nRecreate the file from your current buffer, or close the tab?',
-      okLabel: 'Recreate file',
-      cancelLabel: 'Close tab',
-      kind: 'warning',
-    });
-    await answer(h, confirm);
-    await vi.advanceTimersByTimeAsync(1000);
+    // answer → disk, tabs, conflict afterwards
+    ['recreate', 'mine', [B, A], undefined],
+    ['close', undefined, [B], undefined],
+    [null, undefined, [B, A], 'deleted'],
+  ] as const)(
+    'answered %s: disk %j, tabs %j, conflict %s',
+    async (choice, onDisk, tabs, conflict) => {
+      const h = await setup();
+      h.workspace.updateSource(A, 'mine');
+      h.backend.deleteOutside(A);
+      h.backend.emitFsChange(A);
+      await settle();
+      expect(h.prompts.current).toMatchObject({
+        title: 'File deleted externally',
+        message:
+          '"a.c4" was deleted on disk.\n\n' +
+          "Recreate file writes this tab's text to the file again.\n" +
+          'Close tab discards this text; the file stays deleted.\n' +
+          'Esc decides later: the text stays in the tab, unsaved.',
+        kind: 'warning',
+      });
+      expect(h.prompts.current?.choices.map((c) => c.label)).toEqual([
+        'Close tab',
+        'Recreate file',
+      ]);
+      await answer(h, choice);
+      await vi.advanceTimersByTimeAsync(1000);
 
-    expect(h.backend.read(A)).toBe(onDisk);
-    expect(h.workspace.tabs.map((t) => t.path)).toEqual(tabs);
-    expect(h.workspace.conflicts.size).toBe(0);
-  });
+      expect(h.backend.read(A)).toBe(onDisk);
+      expect(h.workspace.tabs.map((t) => t.path)).toEqual(tabs);
+      expect(h.workspace.conflicts.get(A)).toBe(conflict);
+    },
+  );
 
   it('"Recreate file" brings back an empty document too', async () => {
     const h = harness({ 'empty.c4': '' });
@@ -140,8 +213,21 @@ describe('an outside deletion of the active document', () => {
     stopWatching = h.workspace.watchConflicts();
     h.backend.deleteOutside(at('empty.c4'));
     await h.workspace.checkExternalChanges();
-    await answer(h, true);
+    await answer(h, 'recreate');
     expect(h.backend.read(at('empty.c4'))).toBe('');
+  });
+
+  it('the file coming back as the tab holds it settles the deletion without a word', async () => {
+    const h = await setup();
+    h.backend.deleteOutside(A);
+    await h.workspace.checkExternalChanges();
+    await answer(h, null);
+    h.backend.writeOutside(A, 'A');
+    await h.workspace.checkExternalChanges();
+    await settle();
+    expect(h.workspace.conflicts.size).toBe(0);
+    expect(h.prompts.current).toBeNull();
+    expect(h.workspace.active).toMatchObject({ source: 'A', mtime: h.backend.mtime(A) });
   });
 
   it('a deletion is not downgraded by a later modification, and replaces a pending modification', () => {
@@ -155,9 +241,15 @@ describe('an outside deletion of the active document', () => {
 });
 
 describe('background tabs', () => {
-  it('get the mark without a dialog; selecting the tab shows the dialog', async () => {
+  it('take a new text silently; with unsaved edits they get the mark, and selecting the tab asks', async () => {
     const h = await setup();
     h.backend.writeOutside(B, 'theirs');
+    h.backend.emitFsChange(B);
+    await settle();
+    expect(h.workspace.findTab(B)?.source).toBe('theirs');
+
+    h.workspace.updateSource(B, 'mine');
+    h.backend.writeOutside(B, 'theirs again');
     h.backend.emitFsChange(B);
     await settle();
     expect(h.workspace.conflicts.get(B)).toBe('modified');
@@ -167,18 +259,20 @@ describe('background tabs', () => {
     flushSync();
     await settle();
     expect(h.prompts.current?.message).toContain('"b.c4" was changed on disk');
-    await answer(h, true);
-    expect(h.workspace.active?.source).toBe('theirs');
+    await answer(h, 'reload');
+    expect(h.workspace.active?.source).toBe('theirs again');
   });
 
   it('conflicts of two tabs are asked one after the other as each becomes active', async () => {
     const h = await setup();
-    h.backend.touchOutside(A);
-    h.backend.touchOutside(B);
+    h.workspace.updateSource(A, 'mine A');
+    h.workspace.updateSource(B, 'mine B');
+    h.backend.writeOutside(A, 'theirs A');
+    h.backend.writeOutside(B, 'theirs B');
     h.backend.emitFsChange(A, B);
     await settle();
     expect(h.prompts.current?.message).toContain('"a.c4"');
-    await answer(h, true);
+    await answer(h, 'reload');
     expect(h.prompts.current).toBeNull();
     expect([...h.workspace.conflicts.keys()]).toEqual([B]);
 
@@ -190,14 +284,18 @@ describe('background tabs', () => {
 
   it('a conflict left by a closed tab does not follow the file into a fresh tab', async () => {
     const h = await setup();
-    h.backend.touchOutside(B);
+    h.workspace.updateSource(B, 'mine');
+    h.backend.writeOutside(B, 'theirs');
     await h.workspace.checkExternalChanges();
-    await h.workspace.closeTab(B);
+    const closed = h.workspace.closeTab(B);
+    await answer(h, 'discard');
+    await closed;
     await h.workspace.openFile(B, 'b');
     flushSync();
     await settle();
     expect(h.prompts.current).toBeNull();
     expect(h.workspace.conflicts.size).toBe(0);
+    expect(h.workspace.active?.source).toBe('theirs');
   });
 });
 
@@ -230,17 +328,17 @@ describe('applyFsChanges', () => {
   });
 
   it.each([
-    ['a change of a file the tree shows', [{ path: at('other.c4'), kind: 'modify' }], false],
-    ['a created file', [{ path: at('new.c4'), kind: 'modify' }], true],
-    ['a created folder', [{ path: at('docs'), kind: 'modify' }], true],
-    ['a removed file', [{ path: at('other.c4'), kind: 'remove' }], true],
+    ['an outside edit of a file the tree shows', [{ path: at('other.c4'), kind: 'modify' }], 'git'],
+    ['a created file', [{ path: at('new.c4'), kind: 'modify' }], 'tree'],
+    ['a created folder', [{ path: at('docs'), kind: 'modify' }], 'tree'],
+    ['a removed file', [{ path: at('other.c4'), kind: 'remove' }], 'tree'],
     [
       'a renamed file',
       [
         { path: at('other.c4'), kind: 'rename' },
         { path: at('next.c4'), kind: 'rename' },
       ],
-      true,
+      'tree',
     ],
     [
       'a temporary file of a write',
@@ -249,24 +347,61 @@ describe('applyFsChanges', () => {
         { path: at('other.c4.tmp'), kind: 'rename' },
         { path: at('x.1f3a.c4.tmp'), kind: 'remove' },
       ],
-      false,
+      'none',
     ],
     [
-      "git's own files",
+      'a commit or a git add in a terminal',
       [
         { path: at('.git/index.lock'), kind: 'modify' },
         { path: at('.git/index.lock'), kind: 'rename' },
         { path: at('.git/index'), kind: 'rename' },
+        { path: at('.git/objects/3f/a1b2'), kind: 'modify' },
       ],
-      false,
+      'git',
     ],
-  ] as const)('%s: rescans the tree %s', async (_case, items, rescans) => {
+    ['git remote add', [{ path: at('.git/config'), kind: 'modify' }], 'git'],
+    [
+      "git's objects and logs alone",
+      [{ path: at('.git/objects/3f/a1b2'), kind: 'modify' }],
+      'none',
+    ],
+    [
+      'the same path first edited, then removed',
+      [
+        { path: at('other.c4'), kind: 'modify' },
+        { path: at('other.c4'), kind: 'remove' },
+      ],
+      'tree',
+    ],
+  ] as const)('%s: reads again %s', async (_case, items, effect) => {
     const h = await setup();
-    const scans = () => h.backend.callsOf('folder_scan').length;
-    const before = scans();
+    const count = () => [
+      h.backend.callsOf('folder_scan').length,
+      h.backend.callsOf('git_status').length,
+      h.backend.callsOf('git_repo_info').length,
+    ];
+    const [scans, statuses, infos] = count();
     h.backend.emit('workspace:fs-change', items);
     await vi.advanceTimersByTimeAsync(1000);
-    expect(scans()).toBe(before + (rescans ? 1 : 0));
+    const git = effect === 'none' ? 0 : 1;
+    expect(count()).toEqual([scans! + (effect === 'tree' ? 1 : 0), statuses! + git, infos! + git]);
+  });
+
+  it('reads git once for a burst of batches, 250 ms after the last', async () => {
+    const h = await setup();
+    const statuses = () => h.backend.callsOf('git_status').length;
+    const before = statuses();
+    for (let i = 0; i < 20; i++) {
+      h.backend.emit('workspace:fs-change', [
+        { path: at('.git/objects/pack/p' + i), kind: 'modify' },
+        { path: at('.git/index'), kind: 'rename' },
+        { path: at('other.c4'), kind: 'modify' },
+      ]);
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    expect(statuses()).toBe(before);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(statuses()).toBe(before + 1);
   });
 
   it('ignores events without a workspace', async () => {
@@ -303,7 +438,8 @@ describe('applyFsChanges', () => {
   it('goes on with the batch when the time of one path cannot be read', async () => {
     const h = await setup();
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    h.backend.touchOutside(B);
+    h.workspace.updateSource(B, 'mine');
+    h.backend.writeOutside(B, 'theirs');
     h.backend.failNext('file_stat', 'invalid args `path` for command `file_stat`: lost');
     h.backend.emitFsChange(A, B);
     await settle();
@@ -317,6 +453,7 @@ describe('checkExternalChanges', () => {
     const h = harness({ 'a.c4': 'A' });
     const stop = await h.session.start();
     await openWorkspace(h, 'a.c4');
+    h.workspace.updateSource(A, 'mine');
     h.backend.writeOutside(A, 'edited elsewhere');
 
     h.win.focus(true);
@@ -350,7 +487,8 @@ describe('drainConflicts', () => {
     expect(h.workspace.conflicts.size).toBe(0);
 
     h.workspace.selectTab(A);
-    h.backend.touchOutside(A);
+    h.workspace.updateSource(A, 'mine');
+    h.backend.writeOutside(A, 'theirs');
     await h.workspace.checkExternalChanges();
     await settle();
     const first = h.prompts.current;
@@ -358,7 +496,7 @@ describe('drainConflicts', () => {
     await settle();
     expect(h.prompts.current).toBe(first);
     expect(h.workspace.promptInflight).toBe(true);
-    await answer(h, true);
+    await answer(h, 'reload');
     expect(h.workspace.promptInflight).toBe(false);
   });
 });

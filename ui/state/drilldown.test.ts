@@ -40,14 +40,12 @@ describe('following a drilldown link', () => {
   });
 
   it.each([false, true])(
-    'a missing target shows the read failure and changes no tab (single-tab %s)',
+    'a missing target is named as such and changes no tab (single-tab %s)',
     async (single) => {
       const h = await showing('context.c4', single);
       const before = h.workspace.tabs;
-      await h.workspace.followDrillLink(h.workspace.active!, 'nope.c4');
-      expect(h.workspace.error).toBe(
-        `io error reading ${at('nope.c4')}: No such file or directory (os error 2)`,
-      );
+      await h.workspace.followDrillLink(h.workspace.active!, 'sub/nope.c4');
+      expect(h.workspace.error).toBe('Drilldown target not found: sub/nope.c4');
       expect(h.workspace.tabs).toBe(before);
     },
   );
@@ -106,7 +104,7 @@ describe('drilldown in single-tab mode', () => {
     ]);
   });
 
-  it('Esc does not read the disk, and a file changed meanwhile conflicts on the next check', async () => {
+  it('Esc does not read the disk, and a file changed meanwhile is reloaded on the next check', async () => {
     const h = await showing('context.c4', true);
     await h.workspace.drilldown(at('sys/api.c4'), 'api');
     h.backend.writeOutside(at('context.c4'), 'changed');
@@ -115,7 +113,7 @@ describe('drilldown in single-tab mode', () => {
     expect(h.backend.callsOf('file_read').length).toBe(reads);
     expect(h.workspace.active?.source).toBe('title Context\n');
     await h.workspace.checkExternalChanges();
-    expect(h.workspace.conflicts.get(at('context.c4'))).toBe('modified');
+    expect(h.workspace.active?.source).toBe('changed');
   });
 
   it('drilling back and forth grows the history one entry per step; a link to the shown file does nothing', async () => {
@@ -163,5 +161,82 @@ describe('drilldown in single-tab mode', () => {
     await openWorkspace(h);
     await h.workspace.drilldown(at('sys/api.c4'), 'api');
     expect(h.workspace.tabs).toEqual([]);
+  });
+});
+
+describe('the way back: Back, Forward and the drill path', () => {
+  const names = (h: Harness) => h.workspace.drillPath().map((s) => s.name);
+
+  it('normal mode: back and forward along the drilled tabs, reopening a closed one', async () => {
+    const h = await showing('context.c4', false);
+    const ws = h.workspace;
+    await ws.followDrillLink(ws.active!, 'sys/context.c4');
+    await ws.followDrillLink(ws.active!, 'api.c4');
+    expect(names(h)).toEqual(['context', 'context', 'api']);
+
+    await ws.drillStep(-1);
+    expect(ws.activeTabPath).toBe(at('sys/context.c4'));
+    expect(names(h)).toEqual(['context', 'context']);
+    await ws.drillStep(-1);
+    expect(ws.activeTabPath).toBe(at('context.c4'));
+    await ws.drillStep(-1); // the start of the path: nothing
+    expect(ws.activeTabPath).toBe(at('context.c4'));
+
+    await ws.closeTab(at('sys/context.c4'));
+    await ws.drillStep(1);
+    expect(ws.activeTabPath).toBe(at('sys/context.c4'));
+    expect(ws.findTab(at('sys/context.c4'))?.preview).toBe(false);
+    await ws.drillStep(1);
+    expect(ws.activeTabPath).toBe(at('sys/api.c4'));
+    await ws.drillStep(1); // the end of the path: nothing
+    expect(ws.activeTabPath).toBe(at('sys/api.c4'));
+    expect(ws.tabs).toHaveLength(3);
+  });
+
+  it('normal mode: a drilldown from the middle drops the way ahead; the breadcrumb jumps back', async () => {
+    const h = await showing('context.c4', false);
+    const ws = h.workspace;
+    await ws.followDrillLink(ws.active!, 'sys/context.c4');
+    await ws.followDrillLink(ws.active!, 'api.c4');
+    await ws.drillStep(-2);
+    expect(ws.activeTabPath).toBe(at('context.c4'));
+    await ws.followDrillLink(ws.active!, 'shared/db.c4');
+    expect(names(h)).toEqual(['context', 'db']);
+    await ws.drillStep(1);
+    expect(ws.activeTabPath).toBe(at('shared/db.c4'));
+  });
+
+  it('normal mode: a tab chosen by hand is not on the path, so Back leaves it alone', async () => {
+    const h = await showing('context.c4', false);
+    const ws = h.workspace;
+    await ws.openFile(at('shared/db.c4'), 'db', { preview: false });
+    ws.selectTab(at('context.c4'));
+    await ws.followDrillLink(ws.active!, 'sys/api.c4');
+    ws.selectTab(at('shared/db.c4'));
+    expect(names(h)).toEqual([]);
+    await ws.drillStep(-1);
+    expect(ws.activeTabPath).toBe(at('shared/db.c4'));
+    // Back at the drilled tab, the path is there again.
+    ws.selectTab(at('sys/api.c4'));
+    expect(names(h)).toEqual(['context', 'api']);
+  });
+
+  it('single-tab mode: the path is the history; Back is Esc, Forward drills again from disk', async () => {
+    const h = await showing('context.c4', true);
+    const ws = h.workspace;
+    await ws.followDrillLink(ws.active!, 'sys/context.c4');
+    await ws.followDrillLink(ws.active!, 'api.c4');
+    expect(names(h)).toEqual(['context', 'context', 'api']);
+
+    await ws.drillStep(-2);
+    expect(ws.active).toMatchObject({ path: at('context.c4'), history: [] });
+    expect(names(h)).toEqual([]);
+    h.backend.writeOutside(at('sys/context.c4'), 'title Sys 2\n');
+    await ws.drillStep(1);
+    expect(ws.active).toMatchObject({ path: at('sys/context.c4'), source: 'title Sys 2\n' });
+    await ws.drillStep(1);
+    expect(ws.activeTabPath).toBe(at('sys/api.c4'));
+    expect(names(h)).toEqual(['context', 'context', 'api']);
+    expect(ws.tabs).toHaveLength(1);
   });
 });

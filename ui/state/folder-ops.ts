@@ -1,10 +1,11 @@
 // Opening and closing the workspace folder. The tabs of the workspace that goes are
-// written first; a tab whose text cannot be written keeps the workspace open.
+// written first; a tab whose text cannot be written goes only with the user's word.
 
 import type { Autosave } from './autosave';
 import { failureText } from './backend';
 import type { Conflicts } from './conflicts';
 import type { Refresh } from './refresh';
+import type { Release } from './release';
 import { isDiffTab } from './tab';
 import type { FolderScanResult } from './types';
 import type { WorkspaceCore } from './workspace-core.svelte';
@@ -15,15 +16,15 @@ export class FolderOps {
     private readonly autosave: Autosave,
     private readonly conflicts: Conflicts,
     private readonly refresh: Refresh,
+    private readonly release: Release,
   ) {}
 
-  /** Writes every open document; false (and the user told) when one cannot be written. */
-  async #releaseAll(): Promise<boolean> {
-    const paths = this.core.tabs.filter((t) => !isDiffTab(t)).map((t) => t.path);
-    const blocked = await this.autosave.writeBeforeDrop(paths);
-    if (blocked === null) return true;
-    this.core.revealBlocked(blocked);
-    return false;
+  /**
+   * Writes every open document before the workspace or the window closes; false when
+   * the user keeps a tab whose text cannot be written.
+   */
+  releaseAll(): Promise<boolean> {
+    return this.release.release(this.core.tabs.filter((t) => !isDiffTab(t)).map((t) => t.path));
   }
 
   /** Makes `folder` the open workspace, with no tabs; null closes it. */
@@ -60,7 +61,7 @@ export class FolderOps {
         core.error = failureText(e);
         return;
       }
-      if (!(await this.#releaseAll())) return;
+      if (!(await this.releaseAll())) return;
       this.enter(result);
       void this.refresh.statuses();
       await this.startWatcher(result.root);
@@ -77,7 +78,7 @@ export class FolderOps {
     } catch (e) {
       console.error('watcher stop failed:', e);
     }
-    if (!(await this.#releaseAll())) {
+    if (!(await this.releaseAll())) {
       // The workspace stays open, and watched.
       if (root !== undefined && core.folder?.root === root) await this.startWatcher(root);
       return;

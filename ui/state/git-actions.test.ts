@@ -6,6 +6,7 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 const A = at('a.c4');
+const B = at('b.c4');
 
 async function repo(): Promise<Harness> {
   const h = harness({ 'a.c4': 'A', 'b.c4': 'B' });
@@ -49,6 +50,21 @@ describe('pull, push and commit', () => {
       'rejected: non-fast-forward\n',
     ],
     ['pull', { success: true, stdout: 'Fast-forward\n', stderr: 'hint' }, null],
+    // git commit says why on its standard output; the last line is the summary.
+    [
+      'commit',
+      {
+        success: false,
+        stdout: 'On branch main\nnothing to commit, working tree clean\n',
+        stderr: '',
+      },
+      'nothing to commit, working tree clean',
+    ],
+    [
+      'commit',
+      { success: false, stdout: 'On branch main\n', stderr: 'error: pre-commit hook failed\n' },
+      'error: pre-commit hook failed\n',
+    ],
   ] as const)('a %s answering %j shows %j and is recorded', async (op, result, error) => {
     const h = await repo();
     h.core.error = 'earlier';
@@ -89,14 +105,18 @@ describe('pull, push and commit', () => {
 
   it('a pull rescans and then finds the files it changed under open tabs', async () => {
     const h = await repo();
+    h.workspace.updateSource(A, 'typed');
     h.backend.gitOps.pull = () => {
       h.backend.writeOutside(A, 'pulled');
+      h.backend.writeOutside(B, 'pulled too');
       return { success: true, stdout: 'Updating\n', stderr: '' };
     };
     const scans = h.backend.callsOf('folder_scan').length;
     await h.workspace.pull();
     expect(h.backend.callsOf('folder_scan').length).toBe(scans + 1);
+    // Unsaved edits under a pulled file ask; a tab without them shows the pulled text.
     expect(h.workspace.conflicts.get(A)).toBe('modified');
+    expect(h.workspace.findTab(B)?.source).toBe('pulled too');
   });
 
   it('a push refreshes the git data and writes no pending autosave first', async () => {
@@ -147,13 +167,23 @@ describe('revert', () => {
     expect(h.workspace.canRevertActive()).toBe(expected);
   });
 
-  it('is not offered for a diff tab or without a tab', async () => {
+  it('works from the diff tab of a file, and the diff shows what is left afterwards', async () => {
     const h = await repo();
-    h.core.statuses = new Map([[A, 'modified']]);
+    h.backend.writeOutside(A, 'changed on disk');
+    h.backend.gitStatus = [{ path: A, status: 'modified' }];
+    await h.workspace.refreshStatuses();
     await h.workspace.openDiff(A, 'a');
-    expect(h.workspace.canRevertActive()).toBe(false);
+    expect(h.workspace.active?.diff?.working_source).toBe('changed on disk');
+    expect(h.workspace.canRevertActive()).toBe(true);
+
     await h.workspace.revertActive();
-    expect(h.backend.callsOf('git_revert')).toEqual([]);
+    expect(h.backend.read(A)).toBe('A at HEAD');
+    expect(h.workspace.active?.diff).toMatchObject({
+      working_source: 'A at HEAD',
+      unified: '',
+      targetPath: A,
+    });
+    expect(h.workspace.findTab(A)?.source).toBe('A at HEAD');
     expect(harness().workspace.canRevertActive()).toBe(false);
   });
 

@@ -5,12 +5,22 @@ import type { Autosave } from './autosave';
 import { failureText } from './backend';
 import type { Conflicts } from './conflicts';
 import type { Refresh } from './refresh';
-import { isDiffTab, isDirty } from './tab';
+import { DIFF_PREFIX, isDiffTab, isDirty } from './tab';
 import type { GitOpResult } from './types';
 import type { GitOp, LastGitOutput, WorkspaceCore } from './workspace-core.svelte';
 
 /** How long the notice of a successful git operation stays. */
 export const GIT_NOTICE_MS = 4000;
+
+/**
+ * What a failed git run says: its standard error, else the last line of its standard
+ * output (git commit writes "nothing to commit" there), else that it failed.
+ */
+export function failureOf(op: GitOp, output: GitOpResult): string {
+  if (output.stderr !== '') return output.stderr;
+  const lines = output.stdout.split('\n').map((l) => l.trim());
+  return lines.filter((l) => l !== '').pop() ?? `git ${op} failed`;
+}
 
 function revertible(status: string | undefined): boolean {
   return status !== 'untracked' && status !== 'added';
@@ -30,7 +40,7 @@ export class GitActions {
     const core = this.core;
     const last: LastGitOutput = { op, output };
     core.lastGitOutput = last;
-    if (!output.success) core.error = output.stderr !== '' ? output.stderr : `git ${op} failed`;
+    if (!output.success) core.error = failureOf(op, output);
     if (this.#noticeTimer !== null) clearTimeout(this.#noticeTimer);
     this.#noticeTimer = null;
     if (!output.success) return;
@@ -95,18 +105,26 @@ export class GitActions {
     await this.refresh.statuses();
   }
 
-  canRevertActive(): boolean {
+  /** The file a revert acts on: the active document's, or the file a diff tab compares. */
+  #revertTarget(): string | null {
     const tab = this.core.active;
-    if (!tab || isDiffTab(tab)) return false;
-    const status = this.core.statuses.get(tab.path);
-    return status !== undefined ? revertible(status) : isDirty(tab);
+    if (!tab) return null;
+    return tab.diff ? tab.diff.targetPath : tab.path;
+  }
+
+  canRevertActive(): boolean {
+    const path = this.#revertTarget();
+    if (path === null) return false;
+    const status = this.core.statuses.get(path);
+    if (status !== undefined) return revertible(status);
+    const document = this.core.tabs.find((t) => t.path === path && !isDiffTab(t));
+    return document !== undefined && isDirty(document);
   }
 
   async revertActive(): Promise<void> {
     const core = this.core;
-    const tab = core.active;
-    if (!tab || isDiffTab(tab)) return;
-    const path = tab.path;
+    const path = this.#revertTarget();
+    if (path === null) return;
     // The edits are being thrown away: a write still due or under way must not land on
     // top of the reverted file. Should the revert fail, they are the user's again.
     const wasDue = this.autosave.cancel(path);
@@ -124,10 +142,28 @@ export class GitActions {
         }));
         this.conflicts.forget(path);
       });
+      await this.#refreshDiff(path);
       void this.refresh.statuses();
     } catch (e) {
       core.error = 'Revert failed: ' + failureText(e);
       if (wasDue) this.autosave.schedule(path);
     }
+  }
+
+  /** An open diff of the file shows what is left to compare after the revert. */
+  async #refreshDiff(path: string): Promise<void> {
+    const core = this.core;
+    const tabPath = DIFF_PREFIX + path;
+    if (!core.findTab(tabPath)) return;
+    let result;
+    try {
+      result = await core.cmd.gitDiff(path);
+    } catch (e) {
+      core.error = failureText(e);
+      return;
+    }
+    core.tabs = core.tabs.map((t) =>
+      t.path === tabPath ? { ...t, diff: { ...result, targetPath: path } } : t,
+    );
   }
 }

@@ -10,6 +10,7 @@ export type { SearchStore, SearchGroup } from './search.svelte';
 export type { ThemeStore } from './theme.svelte';
 export type { ViewModeStore, ViewMode } from './view-mode.svelte';
 export type { LayoutStore } from './layout.svelte';
+export type { LinkRewriter, PathMove } from './link-keeping';
 export type { Tab, ConflictKind, DrillHistoryEntry } from './tab';
 export { isDirty, isDiffTab } from './tab';
-export { displayName, normalisePath, isDiagramFile } from './paths';
+export { displayName, normalisePath, isDiagramFile, workspaceRelative } from './paths';

@@ -67,21 +67,52 @@ const drops: Record<string, DropCase> = {
   },
 };
 
-async function typedThenDropped(c: DropCase, before?: (h: Harness) => void): Promise<Harness> {
+/** Drops that refuse to go ahead while the text cannot be written, instead of asking. */
+const REFUSING = new Set(['a drilldown in single-tab mode', 'going back up from a drilldown']);
+const asking = Object.entries(drops).filter(([name]) => !REFUSING.has(name));
+const refusing = Object.entries(drops).filter(([name]) => REFUSING.has(name));
+
+let unwatch: (() => void) | null = null;
+afterEach(() => {
+  unwatch?.();
+  unwatch = null;
+});
+
+/** Opens the case's tabs, types into a.c4 and starts the drop 100 ms later; `before` runs just before it. */
+async function typedThenDropping(
+  c: DropCase,
+  before?: (h: Harness) => void,
+): Promise<{ h: Harness; dropped: Promise<void> }> {
   const h = harness({ 'a.c4': 'title A\n', 'b.c4': 'title B\n' });
   h.backend.seed({ 'C:/other/x.c4': 'x' });
-  const unwatch = h.workspace.watchConflicts();
+  unwatch = h.workspace.watchConflicts();
   await h.workspace.openFolder(ROOT);
   await c.open(h);
   await settle();
   h.workspace.updateSource(A, TYPED);
   await vi.advanceTimersByTimeAsync(100);
   before?.(h);
-  await c.drop(h);
+  const dropped = c.drop(h);
   await settle();
-  unwatch();
+  return { h, dropped };
+}
+
+async function typedThenDropped(c: DropCase, before?: (h: Harness) => void): Promise<Harness> {
+  const { h, dropped } = await typedThenDropping(c, before);
+  await dropped;
+  await settle();
   return h;
 }
+
+/** Answers the shown question with a choice's id (null closes it); fails when another is shown. */
+async function choose(h: Harness, title: string, choice: string | null): Promise<void> {
+  await settle();
+  expect(h.prompts.current?.title).toBe(title);
+  h.prompts.current!.answer(choice);
+  await settle();
+}
+
+const UNSAVED_CHOICES = ['Discard changes', 'Cancel', 'Save As…'];
 
 describe('a tab closed or replaced within 500 ms of an edit', () => {
   it.each(Object.entries(drops))('%s writes the edit first', async (_case, c) => {
@@ -90,7 +121,7 @@ describe('a tab closed or replaced within 500 ms of an edit', () => {
     expect(h.workspace.error).toBeNull();
   });
 
-  it.each(Object.entries(drops))(
+  it.each(refusing)(
     '%s keeps the tab and its text when the write fails, and says so',
     async (_case, c) => {
       const h = await typedThenDropped(c, (h) => h.backend.failNext('file_write', 'disk full'));
@@ -100,7 +131,43 @@ describe('a tab closed or replaced within 500 ms of an edit', () => {
     },
   );
 
-  it.each(Object.entries(drops))(
+  it.each(asking)(
+    '%s asks what to do when the write fails; Cancel keeps the tab and its text',
+    async (_case, c) => {
+      const { h, dropped } = await typedThenDropping(c, (h) =>
+        h.backend.failNext('file_write', 'disk full'),
+      );
+      expect(h.prompts.current).toMatchObject({
+        title: 'Unsaved changes',
+        message:
+          '"a.c4" has changes that could not be saved:\ndisk full\n\n' +
+          'Discard changes closes it without them; the file on disk stays as it is.\n' +
+          'Save As… writes them to a file you pick, then closes it.\n' +
+          'Cancel keeps it open with your changes.',
+      });
+      expect(h.prompts.current?.choices.map((c) => c.label)).toEqual(UNSAVED_CHOICES);
+      await choose(h, 'Unsaved changes', 'cancel');
+      await dropped;
+      expect(h.workspace.findTab(A)?.source).toBe(TYPED);
+      expect(h.workspace.error).toBe('Save failed: disk full');
+      expect(h.backend.read(A)).toBe('title A\n');
+    },
+  );
+
+  it.each(asking)(
+    '%s lets the tab go after "Discard changes", leaving the file as it was',
+    async (_case, c) => {
+      const { h, dropped } = await typedThenDropping(c, (h) =>
+        h.backend.failNext('file_write', 'disk full'),
+      );
+      await choose(h, 'Unsaved changes', 'discard');
+      await dropped;
+      expect(h.workspace.findTab(A)).toBeUndefined();
+      expect(h.backend.read(A)).toBe('title A\n');
+    },
+  );
+
+  it.each(refusing)(
     '%s keeps the tab and asks the user when the file changed on disk',
     async (_case, c) => {
       const h = await typedThenDropped(c, (h) => h.backend.writeOutside(A, 'outside'));
@@ -110,6 +177,87 @@ describe('a tab closed or replaced within 500 ms of an edit', () => {
       expect(h.backend.read(A)).toBe('outside');
     },
   );
+
+  it.each(asking)(
+    '%s keeps the outside text on disk and asks before the tab goes when the file changed on disk',
+    async (_case, c) => {
+      const { h, dropped } = await typedThenDropping(c, (h) =>
+        h.backend.writeOutside(A, 'outside'),
+      );
+      // The shown tab's change is put to the user first; closing that dialog decides nothing.
+      if (h.prompts.current?.title === 'File changed externally') {
+        await choose(h, 'File changed externally', null);
+      }
+      expect(h.prompts.current?.message).toContain(
+        'could not be saved:\nThe file was changed on disk by something outside orvo.',
+      );
+      await choose(h, 'Unsaved changes', 'cancel');
+      await dropped;
+      expect(h.workspace.findTab(A)?.source).toBe(TYPED);
+      expect(h.workspace.conflicts.get(A)).toBe('modified');
+      expect(h.backend.read(A)).toBe('outside');
+    },
+  );
+});
+
+describe('closing a tab whose text cannot be written', () => {
+  const closing = drops['closing the tab']!;
+  const failingWrite = (h: Harness) => h.backend.failNext('file_write', 'disk full');
+
+  it.each<
+    [string, Array<string | null>, Array<string | null>, string | undefined, string | undefined]
+  >([
+    // answers, save dialog answers → the tab's text afterwards (undefined: closed), the copy
+    ['Esc', [null], [], TYPED, undefined],
+    ['Save As… to a picked file', ['save-as'], ['C:/ws/rescued'], undefined, TYPED],
+    ['Save As… cancelled, then Cancel', ['save-as', 'cancel'], [null], TYPED, undefined],
+    ['Save As… cancelled, then Discard', ['save-as', 'discard'], [null], undefined, undefined],
+  ])('%s', async (_case, answers, picks, tabText, copy) => {
+    const { h, dropped } = await typedThenDropping(closing, failingWrite);
+    h.win.saveAnswers.push(...picks);
+    for (const answer of answers) await choose(h, 'Unsaved changes', answer);
+    await dropped;
+    expect(h.prompts.current).toBeNull();
+    expect(h.workspace.findTab(A)?.source).toBe(tabText);
+    expect(h.backend.read(at('rescued.c4'))).toBe(copy);
+    expect(h.backend.read(A)).toBe('title A\n');
+  });
+
+  it('asks again, saying why, when the copy cannot be written either', async () => {
+    const { h, dropped } = await typedThenDropping(closing, failingWrite);
+    h.win.saveAnswers.push('C:/missing/rescued.c4');
+    await choose(h, 'Unsaved changes', 'save-as');
+    expect(h.prompts.current?.message).toContain(
+      'could not be saved:\nSave As failed: io error reading C:/missing/rescued.c4.tmp',
+    );
+    await choose(h, 'Unsaved changes', 'cancel');
+    await dropped;
+    expect(h.workspace.findTab(A)?.source).toBe(TYPED);
+  });
+
+  it('goes without a question once the change on disk is settled by overwriting it', async () => {
+    const { h, dropped } = await typedThenDropping(closing, (h) =>
+      h.backend.writeOutside(A, 'outside'),
+    );
+    await choose(h, 'File changed externally', 'overwrite');
+    await dropped;
+    expect(h.prompts.current).toBeNull();
+    expect(h.workspace.findTab(A)).toBeUndefined();
+    expect(h.backend.read(A)).toBe(TYPED);
+  });
+
+  it('asks about a tab whose file was deleted outside even without unsaved edits', async () => {
+    const h = harness({ 'a.c4': 'title A\n' });
+    await openWorkspace(h, 'a.c4');
+    h.backend.deleteOutside(A);
+    await h.workspace.checkExternalChanges();
+    await choose(h, 'File deleted externally', null);
+    const closed = h.workspace.closeTab(A);
+    await choose(h, 'Unsaved changes', null);
+    await closed;
+    expect(h.workspace.findTab(A)?.source).toBe('title A\n');
+    expect(h.prompts.current).toBeNull();
+  });
 });
 
 describe('revertActive', () => {

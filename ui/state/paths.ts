@@ -7,6 +7,9 @@ export function normalisePath(path: string): string {
 
 export const DIAGRAM_EXTENSION = '.c4';
 
+/** The save dialog's filter for diagram files. */
+export const DIAGRAM_FILTER = { name: 'C4 diagram', extensions: ['c4'] };
+
 /**
  * Whether a file takes part in the workspace: its name ends in exactly ".c4", lower case.
  * The tree, the search and git select files by this rule.
@@ -92,4 +95,13 @@ export function resolveDrillTarget(fromPath: string, target: string): string {
   const p = normalisePath(fromPath);
   const slash = p.lastIndexOf('/');
   return slash < 0 ? target : `${p.slice(0, slash)}/${target}`;
+}
+
+/** A path below the root as "/"-separated text relative to it, or null when it lies elsewhere. */
+export function workspaceRelative(root: string | null, path: string): string | null {
+  if (root === null) return null;
+  const r = normalisePath(root);
+  const prefix = r.endsWith('/') ? r : r + '/';
+  const p = normalisePath(path);
+  return p.startsWith(prefix) && p.length > prefix.length ? p.slice(prefix.length) : null;
 }

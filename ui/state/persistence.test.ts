@@ -381,10 +381,37 @@ describe('closing the window', () => {
   it('a failing flush does not stop the close', async () => {
     const h = harness();
     await start(h);
-    vi.spyOn(h.workspace, 'flushAll').mockRejectedValue('broken');
+    vi.spyOn(h.workspace, 'releaseAll').mockRejectedValue('broken');
     await h.win.requestClose();
     expect(console.error).toHaveBeenCalledWith('flushAll on close failed:', 'broken');
     expect(h.win.destroyed).toBe(true);
+  });
+
+  it.each([
+    ['Cancel keeps the window and the text', 'cancel', false],
+    ['Esc keeps the window and the text', null, false],
+    ['"Discard changes" closes it without writing', 'discard', true],
+  ])('text that cannot be written is asked about: %s', async (_case, answer, destroyed) => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.state = {
+      folder_path: ROOT,
+      open_tabs: [{ path: at('a.c4'), name: 'a', preview: false }],
+    };
+    await start(h);
+    h.workspace.updateSource(at('a.c4'), 'typed');
+    h.backend.failNext('file_write', 'disk full');
+    const closing = h.win.requestClose();
+    await settle();
+    expect(h.prompts.current?.title).toBe('Unsaved changes');
+    // A second request while the question is shown asks nothing more.
+    await h.win.requestClose();
+    h.prompts.current!.answer(answer);
+    await closing;
+    await settle();
+    expect(h.prompts.current).toBeNull();
+    expect(h.win.destroyed).toBe(destroyed);
+    expect(h.backend.read(at('a.c4'))).toBe('A');
+    expect(h.workspace.findTab(at('a.c4'))?.source).toBe('typed');
   });
 });
 

@@ -2,6 +2,7 @@
 // workspace was closed or replaced are dropped: they would bring the old one back.
 
 import { failureText } from './backend';
+import { strongerEffect, type ChangeEffect } from './change-effects';
 import { normalisePath } from './paths';
 import type { GitStatusWord } from './types';
 import type { WorkspaceCore } from './workspace-core.svelte';
@@ -57,5 +58,42 @@ export class Refresh {
         core.repoInfo = null;
       }
     }
+  }
+}
+
+/** The quiet time after the last outside change before the workspace is read again. */
+export const OUTSIDE_REFRESH_DELAY_MS = 250;
+
+/**
+ * Reads asked for by outside changes, coalesced: a burst of changes (a pull of a thousand
+ * files arrives as many batches) leads to one read, 250 ms after its last batch, of the
+ * most that any batch asked for.
+ */
+export class RefreshSchedule {
+  #timer: ReturnType<typeof setTimeout> | null = null;
+  #wanted: ChangeEffect = 'none';
+
+  constructor(private readonly refresh: Refresh) {}
+
+  get pending(): ChangeEffect {
+    return this.#wanted;
+  }
+
+  request(effect: ChangeEffect): void {
+    if (effect === 'none') return;
+    this.#wanted = strongerEffect(this.#wanted, effect);
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = setTimeout(() => {
+      const wanted = this.#wanted;
+      this.#timer = null;
+      this.#wanted = 'none';
+      void (wanted === 'tree' ? this.refresh.folder() : this.refresh.statuses());
+    }, OUTSIDE_REFRESH_DELAY_MS);
+  }
+
+  cancel(): void {
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = null;
+    this.#wanted = 'none';
   }
 }

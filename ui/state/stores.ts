@@ -26,7 +26,7 @@ export function createStores(
   themeTarget?: () => AttributeTarget | null,
 ): Stores {
   const prompts = new PromptQueue();
-  const workspace = new WorkspaceStore(backend, prompts);
+  const workspace = new WorkspaceStore(backend, prompts, windowOps);
   const theme = new ThemeStore(themeTarget);
   const viewMode = new ViewModeStore();
   const layout = new LayoutStore();

@@ -1,12 +1,13 @@
 // Tab operations: preview and pinned tabs, diff tabs, order and single-tab mode. A tab
 // that is closed or replaced has its unsaved text written first; when that fails, the
-// tab stays.
+// user chooses what becomes of it.
 
 import type { Autosave } from './autosave';
 import { failureText } from './backend';
 import type { Conflicts } from './conflicts';
 import { displayName, normalisePath } from './paths';
 import type { Prompter } from './prompt-queue.svelte';
+import type { Release } from './release';
 import { DIFF_PREFIX, diffTab, documentTab, isDiffTab, type Tab } from './tab';
 import type { WorkspaceCore } from './workspace-core.svelte';
 
@@ -16,14 +17,12 @@ export class Tabs {
     private readonly autosave: Autosave,
     private readonly conflicts: Conflicts,
     private readonly prompts: Prompter,
+    private readonly release: Release,
   ) {}
 
-  /** Writes the tabs about to go; false (and the user told) when one must stay. */
-  async #release(paths: readonly string[]): Promise<boolean> {
-    const blocked = await this.autosave.writeBeforeDrop(paths);
-    if (blocked === null) return true;
-    this.core.revealBlocked(blocked);
-    return false;
+  /** Writes the tabs about to go; false when the user keeps one whose text cannot be written. */
+  #release(paths: readonly string[]): Promise<boolean> {
+    return this.release.release(paths);
   }
 
   async openFile(rawPath: string, name: string, options?: { preview?: boolean }): Promise<void> {
@@ -119,7 +118,12 @@ export class Tabs {
 
   selectTab(path: string): void {
     const core = this.core;
-    if (!core.findTab(path) || core.activeTabPath === path) return;
+    if (!core.findTab(path)) return;
+    // A click on the shown tab asks again about its change on disk, if that was put off.
+    if (core.activeTabPath === path) {
+      this.conflicts.resume(path);
+      return;
+    }
     const left = core.activeTabPath;
     if (left !== null) void this.autosave.flush(left);
     core.activeTabPath = path;
@@ -136,6 +140,7 @@ export class Tabs {
     if (!this.core.findTab(path)) return;
     if (!(await this.#release([path]))) return;
     this.core.dropTab(path);
+    this.conflicts.forget(path);
   }
 
   moveTab(from: number, to: number): void {
@@ -195,8 +200,11 @@ export class Tabs {
     await this.enableSingleTabMode();
   }
 
+  /** Ctrl+S; on a tab whose change on disk is unresolved it asks about that again. */
   async saveActive(): Promise<void> {
     const tab = this.core.active;
-    if (tab && !isDiffTab(tab)) await this.autosave.flush(tab.path);
+    if (!tab || isDiffTab(tab)) return;
+    this.conflicts.resume(tab.path);
+    await this.autosave.flush(tab.path);
   }
 }

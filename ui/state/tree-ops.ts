@@ -77,26 +77,27 @@ export class TreeOps {
     await this.refresh.folder();
   }
 
-  async renameFile(oldPath: string, newName: string): Promise<void> {
+  /** Whether the file was renamed. */
+  async renameFile(oldPath: string, newName: string): Promise<boolean> {
     const core = this.core;
     const begun = this.#begin(newName, 'file');
-    if (!begun) return;
+    if (!begun) return false;
     const { fileName, tabName } = fileAndTabName(begun.name);
     const from = normalisePath(oldPath);
     const slash = from.lastIndexOf('/');
     if (slash < 0) {
       core.error = 'Invalid path: ' + from;
-      return;
+      return false;
     }
     const to = from.slice(0, slash + 1) + fileName;
-    if (to === from) return;
+    if (to === from) return false;
 
     await this.autosave.flush(from);
     try {
       await core.cmd.pathRename(from, to);
     } catch (e) {
       core.error = failureText(e);
-      return;
+      return false;
     }
     const mtime = await core.cmd.fileStat(to);
 
@@ -109,20 +110,22 @@ export class TreeOps {
     });
     this.autosave.move(from, to);
     await this.refresh.folder();
+    return true;
   }
 
-  async renameFolder(oldPath: string, newName: string): Promise<void> {
+  /** Whether the folder was renamed. */
+  async renameFolder(oldPath: string, newName: string): Promise<boolean> {
     const core = this.core;
     const begun = this.#begin(newName, 'folder');
-    if (!begun) return;
+    if (!begun) return false;
     const from = normalisePath(oldPath);
     const slash = from.lastIndexOf('/');
     if (slash < 0) {
       core.error = 'Invalid path: ' + from;
-      return;
+      return false;
     }
     const to = from.slice(0, slash) + '/' + begun.name;
-    if (to === from) return;
+    if (to === from) return false;
     const oldPrefix = from + '/';
     const newPrefix = to + '/';
     const moved = (p: string) =>
@@ -135,7 +138,7 @@ export class TreeOps {
       await core.cmd.pathRename(from, to);
     } catch (e) {
       core.error = failureText(e);
-      return;
+      return false;
     }
 
     core.change(() => {
@@ -152,23 +155,19 @@ export class TreeOps {
       if (target !== null) this.autosave.move(path, target);
     }
     await this.refresh.folder();
+    return true;
   }
 
   async saveAsCopy(targetPath: string, content: string): Promise<void> {
     const core = this.core;
     core.error = null;
     const path = diagramFileName(normalisePath(targetPath));
-    let mtime: number;
     try {
-      mtime = await core.cmd.fileWrite(path, content);
+      await this.autosave.writeCopy(path, content);
     } catch (e) {
       core.error = 'Save As failed: ' + failureText(e);
       return;
     }
-    // A tab of the target now shows a file the user wrote on purpose: its disk version
-    // is this content, not a change made outside.
-    this.autosave.noteOwnWrite(path, mtime);
-    core.updateDocumentTab(path, (t) => ({ ...t, savedSource: content, mtime }));
     await this.refresh.folder();
     await this.tabs.openFile(path, displayName(path), { preview: false });
   }

@@ -90,6 +90,8 @@ export class WorkspaceCore {
   repoInfo = $state.raw<RepoInfo | null>(null);
   gitInProgress = $state<GitOp | null>(null);
   lastGitOutput = $state.raw<LastGitOutput | null>(null);
+  /** The file the last export wrote, while its notice shows. */
+  lastExport = $state<string | null>(null);
   readonly active = $derived(this.#tabs.find((t) => t.path === this.#activeTabPath) ?? null);
 
   /**

@@ -3,14 +3,16 @@
 // the store writes) and call its operations.
 
 import { Autosave } from './autosave';
-import type { Backend } from './backend';
+import type { Backend, WindowOps } from './backend';
 import { Conflicts } from './conflicts';
 import { Drilldown } from './drilldown';
 import { FolderOps } from './folder-ops';
 import { GitActions } from './git-actions';
+import { LinkKeeping, type LinkRewriter } from './link-keeping';
 import { Persistence } from './persistence';
 import type { Prompter } from './prompt-queue.svelte';
 import { Refresh } from './refresh';
+import { Release } from './release';
 import { isDirty, type ConflictKind, type Tab } from './tab';
 import { Tabs } from './tabs';
 import { TreeOps } from './tree-ops';
@@ -24,6 +26,9 @@ import {
 } from './workspace-core.svelte';
 
 export type { GitOp, LastGitOutput, PendingGoto, WatchedField };
+
+/** How long the notice of a written export stays. */
+export const EXPORT_NOTICE_MS = 8000;
 
 /** The layers of one store, for tests that must reach below its public face. */
 export interface WorkspaceLayers {
@@ -46,19 +51,24 @@ export class WorkspaceStore {
   readonly #conflicts: Conflicts;
   readonly #tabs: Tabs;
   readonly #tree: TreeOps;
+  readonly #links: LinkKeeping;
   readonly #folders: FolderOps;
   readonly #drill: Drilldown;
   readonly #git: GitActions;
   readonly #persistence: Persistence;
+  #exportTimer: ReturnType<typeof setTimeout> | null = null;
 
-  constructor(backend: Backend, prompts: Prompter) {
+  /** `dialogs` is the save dialog that rescues text which cannot be written where it belongs. */
+  constructor(backend: Backend, prompts: Prompter, dialogs: Pick<WindowOps, 'saveFile'>) {
     const core = (this.#core = new WorkspaceCore(backend));
     const refresh = (this.#refresh = new Refresh(core));
     const autosave = (this.#autosave = new Autosave(core, refresh));
     const conflicts = (this.#conflicts = new Conflicts(core, autosave, refresh, prompts));
-    const tabs = (this.#tabs = new Tabs(core, autosave, conflicts, prompts));
-    this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs);
-    const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh));
+    const release = new Release(core, autosave, conflicts, refresh, prompts, dialogs);
+    const tabs = (this.#tabs = new Tabs(core, autosave, conflicts, prompts, release));
+    const tree = (this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs));
+    this.#links = new LinkKeeping(core, autosave, tree, prompts);
+    const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh, release));
     this.#drill = new Drilldown(core, autosave, conflicts, tabs);
     this.#git = new GitActions(core, autosave, conflicts, refresh);
     this.#persistence = new Persistence(core, folders, refresh);
@@ -106,6 +116,9 @@ export class WorkspaceStore {
   get lastGitOutput(): LastGitOutput | null {
     return this.#core.lastGitOutput;
   }
+  get lastExport(): string | null {
+    return this.#core.lastExport;
+  }
   /** Paths with an autosave due. */
   get pendingWrites(): ReadonlySet<string> {
     return this.#autosave.due;
@@ -140,6 +153,30 @@ export class WorkspaceStore {
   async writeExport(path: string, data: Uint8Array): Promise<void> {
     await this.#core.cmd.fileWriteBinary(path, data);
   }
+  /** The backend draws and writes an export; rejects with its text, which the export reports. */
+  async drawExport(
+    path: string,
+    source: string,
+    format: string,
+    background: string,
+  ): Promise<void> {
+    await this.#core.cmd.diagramExport(path, source, format, background);
+  }
+  /** An export wrote `path`: the notice shows it until dismissed or for EXPORT_NOTICE_MS. */
+  reportExported(path: string): void {
+    const core = this.#core;
+    core.lastExport = path;
+    if (this.#exportTimer !== null) clearTimeout(this.#exportTimer);
+    this.#exportTimer = setTimeout(() => {
+      this.#exportTimer = null;
+      if (core.lastExport === path) core.lastExport = null;
+    }, EXPORT_NOTICE_MS);
+  }
+  clearExportNotice(): void {
+    if (this.#exportTimer !== null) clearTimeout(this.#exportTimer);
+    this.#exportTimer = null;
+    this.#core.lastExport = null;
+  }
   /** The git result notice's Dismiss button. */
   clearGitNotice(): void {
     this.#git.clearNotice();
@@ -156,6 +193,13 @@ export class WorkspaceStore {
   }
   closeWorkspace() {
     return this.#folders.closeWorkspace();
+  }
+  /**
+   * Writes every open document before the window closes, asking about text that cannot
+   * be written; false when the user keeps the window open.
+   */
+  releaseAll() {
+    return this.#folders.releaseAll();
   }
   refreshFolder() {
     return this.#refresh.folder();
@@ -178,6 +222,14 @@ export class WorkspaceStore {
   renameFolder(oldPath: string, newName: string) {
     return this.#tree.renameFolder(oldPath, newName);
   }
+  /** A rename from the tree: offers to update the drilldown lines that lead to the file. */
+  renameFileKeepingLinks(oldPath: string, newName: string, rewriter: LinkRewriter) {
+    return this.#links.renameFile(oldPath, newName, rewriter);
+  }
+  /** A rename from the tree: offers to update the drilldown lines that lead into the folder. */
+  renameFolderKeepingLinks(oldPath: string, newName: string, rewriter: LinkRewriter) {
+    return this.#links.renameFolder(oldPath, newName, rewriter);
+  }
   saveAsCopy(targetPath: string, content: string) {
     return this.#tree.saveAsCopy(targetPath, content);
   }
@@ -189,9 +241,6 @@ export class WorkspaceStore {
 
   openFile(path: string, name: string, options?: { preview?: boolean }) {
     return this.#tabs.openFile(path, name, options);
-  }
-  selectIfOpen(path: string, preview: boolean) {
-    return this.#tabs.selectIfOpen(path, preview);
   }
   openFileAt(path: string, line: number) {
     return this.#tabs.openFileAt(path, line);
@@ -223,9 +272,6 @@ export class WorkspaceStore {
   updateSource(path: string, text: string) {
     this.#autosave.updateSource(path, text);
   }
-  scheduleFlush(path: string) {
-    this.#autosave.schedule(path);
-  }
   async flushPath(path: string): Promise<void> {
     await this.#autosave.flush(path);
   }
@@ -244,9 +290,6 @@ export class WorkspaceStore {
   applyFsChanges(items: FsChangeEvent[]) {
     return this.#conflicts.applyFsChanges(items);
   }
-  scheduleTreeRefresh() {
-    this.#conflicts.scheduleTreeRefresh();
-  }
   checkExternalChanges() {
     return this.#conflicts.checkExternalChanges();
   }
@@ -256,17 +299,8 @@ export class WorkspaceStore {
   drainConflicts() {
     return this.#conflicts.drainConflicts();
   }
-  promptModified(tab: Tab) {
-    return this.#conflicts.promptModified(tab);
-  }
-  promptDeleted(tab: Tab) {
-    return this.#conflicts.promptDeleted(tab);
-  }
   reloadFromDisk(path: string) {
     return this.#conflicts.reloadFromDisk(path);
-  }
-  overwriteFromBuffer(path: string) {
-    return this.#conflicts.overwriteFromBuffer(path);
   }
   /** Puts conflicts to the user whenever the active tab or the number of conflicts changes. */
   watchConflicts(): () => void {
@@ -283,6 +317,17 @@ export class WorkspaceStore {
   }
   drillUp() {
     return this.#drill.drillUp();
+  }
+  /** The documents drilled through to the one shown, ending with it (the breadcrumb). */
+  drillPath() {
+    return this.#drill.drillPath();
+  }
+  /** Back (negative) or Forward along the drill path; the breadcrumb jumps several steps. */
+  drillStep(steps: number) {
+    return this.#drill.step(steps);
+  }
+  canDrillStep(steps: number) {
+    return this.#drill.canStep(steps);
   }
 
   // ---- state save and restore ----

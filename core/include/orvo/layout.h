@@ -43,6 +43,14 @@ struct LayoutEdge {
   std::optional<Point> labelCentre;
 };
 
+// An edge label's box as the layout reserves it, with its wrapped lines.
+struct LabelMeasure {
+  double width = 0;
+  double height = 0;
+  std::vector<std::string> labelLines;
+  std::vector<std::string> techLines;  // "[tech]" wrapped; empty without technology
+};
+
 struct DiagramLayout {
   // Whole drawing including margins; NaN when the graph has no nodes.
   double width = 0;
@@ -50,6 +58,9 @@ struct DiagramLayout {
   std::unordered_map<std::string, LayoutNode> nodes;
   std::vector<LayoutEdge> edges;  // in the order each (source, target) pair was first added
   std::unordered_map<std::string, ElementMeasure> measures;
+  // What the layout had to leave out (a relationship it cannot draw, a boundary nested
+  // in itself), one error per statement, naming its line; the rest is laid out.
+  std::vector<Diagnostic> problems;
 
   const LayoutNode* node(const std::string& id) const {
     auto it = nodes.find(id);
@@ -62,15 +73,18 @@ struct DiagramLayout {
   }
 };
 
-// Thrown when the engine cannot lay out a graph (an edge ending on a boundary with
-// members, a cycle of parents).
+// Thrown when the engine cannot lay out a graph at all (one too large to lay out).
 struct LayoutError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 std::vector<std::string> wrapText(std::string_view text, std::size_t maxLength);
 ElementMeasure measureElement(const DiagramElement& element);
-// Width of an edge's label box: the longer of the label and the bracketed technology.
+// An edge's label box: label and bracketed technology wrapped (greedily, at word
+// breaks; a word longer than a line is cut) to fit the widest box, the box as wide
+// as the longest line and as high as the lines.
+LabelMeasure measureLabel(std::string_view label, std::string_view technology);
+// The width of that box.
 double labelBoxWidth(std::string_view label, std::string_view technology);
 DiagramLayout layoutDiagram(const DiagramModel& model);
 

@@ -29,11 +29,17 @@ inline constexpr double kMeasureDatabaseExtra = 18;  // a database's top and bot
 // --- Edge label boxes (the layout reserves them; the renderer draws them) ---
 inline constexpr double kLabelCharWidth = 6.2;        // estimated width of one label character
 inline constexpr double kLabelPadding = 14;           // left plus right padding of a label box
-inline constexpr double kLabelMaxWidth = 190;         // widest label box; longer labels overflow
+inline constexpr double kLabelMaxWidth = 190;         // widest label box
 inline constexpr std::size_t kLabelTechBrackets = 2;  // the "[" and "]" around a technology
-inline constexpr double kLabelHeightWithTech = 30;    // label and technology, reserved and drawn
-inline constexpr double kLabelHeightReserved = 18;    // label alone, as the layout reserves it
-inline constexpr double kLabelHeightDrawn = 17;       // label alone, as the renderer draws it
+// Characters per line of a label box: label and technology wrap at this many, so that
+// every line fits the widest box (28 × 6.2 + 14 = 187.6).
+inline constexpr std::size_t kLabelWrapChars =
+    static_cast<std::size_t>((kLabelMaxWidth - kLabelPadding) / kLabelCharWidth);
+inline constexpr double kLabelHeightWithTech = 30;  // one label and one technology line
+inline constexpr double kLabelHeightReserved = 18;  // one label line, as the layout reserves it
+inline constexpr double kLabelHeightDrawn = 17;     // one label line, as the renderer draws it
+inline constexpr double kLabelLineStep = 12;        // each further label line adds this
+inline constexpr double kLabelTechLineStep = 11;    // each further technology line adds this
 
 // --- Layout settings ---
 inline constexpr double kNodeSep = 70;   // gap between neighbouring nodes in a layer
@@ -73,9 +79,10 @@ inline constexpr double kLabelBoxRadius = 3;
 inline constexpr double kLabelBoxStroke = 0.8;
 inline constexpr double kLabelFontSize = 10;
 inline constexpr double kLabelTechFontSize = 9;
-inline constexpr double kLabelTextDy = 4;      // single label baseline below the centre
-inline constexpr double kLabelTwoLineDy = -1;  // label baseline with a technology below it
-inline constexpr double kLabelTechDy = 11;     // technology baseline below the centre
+// The first label baseline below the label box's top, without and with a technology;
+// further lines follow at the line steps above, the technology one label step below.
+inline constexpr double kLabelFirstBaseline = 12.5;
+inline constexpr double kLabelFirstBaselineWithTech = 14;
 
 // --- Element boxes ---
 inline constexpr double kBoxRadius = 6;  // corner radius of a plain box

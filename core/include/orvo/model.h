@@ -23,7 +23,37 @@ enum class ElementType : unsigned char {
 };
 enum class Direction : unsigned char { TB, LR, RL, BT };  // layers top-down, left-right, ...
 enum class RelationshipStyle : unsigned char { Solid, Dashed };
-enum class Severity : unsigned char { Error, Warning };
+// Info is the language checks' own level (the parser gives errors and warnings only).
+enum class Severity : unsigned char { Error, Warning, Info };
+
+// What a diagnostic is about, for tools that filter, count or link them: the parser's kinds
+// first, then the language checks' (core/src/analysis). Their words are the codes users see.
+enum class DiagnosticCode : unsigned char {
+  StrayBrace,
+  UnknownDirection,
+  MissingLabel,
+  DuplicateElement,
+  ScopeOnNonBoundary,
+  UnrecognizedLine,
+  UnclosedBoundary,
+  UnknownElement,
+  UnknownKeyword,
+  DrilldownTargetMissing,
+  DrilldownOutsideWorkspace,
+  UnrelatedElement,
+};
+inline constexpr std::string_view kDiagnosticCodeWords[] = {"stray-brace",
+                                                            "unknown-direction",
+                                                            "missing-label",
+                                                            "duplicate-element",
+                                                            "scope-on-non-boundary",
+                                                            "unrecognized-line",
+                                                            "unclosed-boundary",
+                                                            "unknown-element",
+                                                            "unknown-keyword",
+                                                            "drilldown-target-missing",
+                                                            "drilldown-outside-workspace",
+                                                            "unrelated-element"};
 
 inline constexpr std::string_view kElementTypeWords[] = {
     "person",    "software_system", "external_system", "container",
@@ -38,7 +68,10 @@ constexpr std::string_view toString(RelationshipStyle s) {
   return s == RelationshipStyle::Dashed ? "dashed" : "solid";
 }
 constexpr std::string_view toString(Severity s) {
-  return s == Severity::Error ? "error" : "warning";
+  return s == Severity::Error ? "error" : s == Severity::Warning ? "warning" : "info";
+}
+constexpr std::string_view toString(DiagnosticCode c) {
+  return kDiagnosticCodeWords[static_cast<int>(c)];
 }
 
 // The element type a DSL word names (case-sensitive), if any.
@@ -62,6 +95,7 @@ struct DiagramElement {
   std::string description;
   std::optional<std::string> parent;  // innermost open boundary at definition
   bool isBoundary = false;
+  int line = 0;  // 1-based line of the (last) definition; 0 when built in code
 };
 
 struct DiagramRelationship {
@@ -70,6 +104,7 @@ struct DiagramRelationship {
   std::string label;
   std::string technology;
   RelationshipStyle style = RelationshipStyle::Solid;
+  int line = 0;  // 1-based line of the statement; 0 when built in code
 };
 
 struct Diagnostic {
@@ -77,6 +112,7 @@ struct Diagnostic {
   int line = 0;    // 1-based
   int column = 0;  // 1-based
   std::string message;
+  DiagnosticCode code = DiagnosticCode::UnrecognizedLine;  // not part of the model's JSON
 };
 
 struct DiagramModel {

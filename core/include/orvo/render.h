@@ -18,6 +18,11 @@ enum class ShadowStyle : unsigned char { Filter, Layered };
 
 struct SvgOptions {
   ShadowStyle shadows = ShadowStyle::Filter;
+  // The window's marks on drillable elements (the chevron badge, the "drillable" class
+  // and the `data-drill` target); a picture for a document leaves them out.
+  bool drillMarks = true;
+  // A colour painted under the whole picture first; none when empty.
+  std::string background;
 };
 
 std::string escapeXml(std::string_view text);

@@ -1,6 +1,7 @@
 // layoutDiagram: builds the compound layout graph of a model (measured element
-// nodes, boundary clusters, one edge per ordered pair with its label box) and
-// runs the engine on it.
+// nodes with their outlines, boundary clusters, one edge per ordered pair with the
+// label box of its first relationship) and runs the engine on it. What cannot be
+// drawn is left out and named in the layout's problems.
 #include <algorithm>
 #include <map>
 
@@ -9,8 +10,26 @@
 
 namespace orvo {
 
+namespace {
+
+layout::Outline outlineOf(ElementType type) {
+  switch (type) {
+    case ElementType::Person:
+      return layout::Outline::Person;
+    case ElementType::Database:
+      return layout::Outline::Database;
+    default:
+      return layout::Outline::Box;
+  }
+}
+
+}  // namespace
+
 DiagramLayout layoutDiagram(const DiagramModel& model) {
   DiagramLayout result;
+  const auto problem = [&](int line, std::string message) {
+    result.problems.push_back(Diagnostic{Severity::Error, line, 1, std::move(message)});
+  };
   layout::LGraph g;
   g.rankdir = model.direction;
 
@@ -18,9 +37,12 @@ DiagramLayout layoutDiagram(const DiagramModel& model) {
   std::unordered_map<std::string, int> ids;
   std::vector<const DiagramElement*> byNode;
   for (int pass = 0; pass < 2; ++pass) {
-    for (const DiagramElement& e : model.elements) {
+    for (std::size_t k = 0; k < model.elements.size(); ++k) {
+      const DiagramElement& e = model.elements[k];
       if (e.isBoundary != (pass == 1) || ids.count(e.id)) continue;
       layout::Node n;
+      n.declared = static_cast<int>(k);
+      n.outline = outlineOf(e.type);
       if (!e.isBoundary) {
         ElementMeasure m = measureElement(e);
         n.width = m.width;
@@ -40,7 +62,8 @@ DiagramLayout layoutDiagram(const DiagramModel& model) {
     if (parent == ids.end()) continue;
     g.nodes[ids[e.id]].parent = parent->second;
   }
-  // A chain of parents must end at the top level.
+  // A chain of parents must end at the top level; a boundary whose parent closes a
+  // loop (only redefinitions make one) is drawn at the top level instead.
   std::vector<char> state(g.nodes.size(), 0);  // 0 unseen, 1 on the current chain, 2 done
   for (int v = 0; v < g.inputNodes; ++v) {
     std::vector<int> chain;
@@ -50,36 +73,55 @@ DiagramLayout layoutDiagram(const DiagramModel& model) {
       chain.push_back(u);
       u = g.nodes[u].parent;
     }
-    if (u >= 0 && state[u] == 1)
-      throw LayoutError("The boundary \"" + byNode[u]->id +
-                        "\" is nested inside itself; its parent boundaries form a cycle");
+    if (u >= 0 && state[u] == 1) {
+      const DiagramElement& loose = *byNode[chain.back()];
+      problem(loose.line, "boundary \"" + loose.id +
+                              "\" is nested inside itself (its parent boundaries form a "
+                              "cycle); it is drawn outside them");
+      g.nodes[chain.back()].parent = -1;
+    }
     for (int c : chain) state[c] = 2;
   }
 
   std::vector<char> hasMembers(g.nodes.size(), 0);
   for (const layout::Node& n : g.nodes)
     if (n.parent >= 0) hasMembers[n.parent] = 1;
+  const auto inside = [&](int v, int boundary) {
+    for (int p = g.nodes[v].parent; p >= 0; p = g.nodes[p].parent)
+      if (p == boundary) return true;
+    return false;
+  };
 
+  // A relationship may end on a boundary's frame, except from or to something inside
+  // that boundary (or the boundary itself): such a line has nowhere to run.
   std::map<std::pair<int, int>, std::size_t> edgeOf;
   for (const DiagramRelationship& r : model.relationships) {
     auto from = ids.find(r.from), to = ids.find(r.to);
     if (from == ids.end() || to == ids.end()) continue;
-    for (auto end : {from, to})
-      if (hasMembers[end->second])
-        throw LayoutError("Cannot lay out the relationship " + r.from + " -> " + r.to + ": \"" +
-                          end->first + "\" is a boundary with members");
-    auto [it, added] = edgeOf.emplace(std::make_pair(from->second, to->second), g.edges.size());
-    if (added) {
-      g.edges.emplace_back();
-      result.edges.emplace_back();
+    const int v = from->second, w = to->second;
+    const std::string name = "relationship \"" + r.from + " -> " + r.to + "\" is not drawn: ";
+    if (v == w && hasMembers[v]) {
+      problem(r.line, name + "a boundary with members cannot point to itself");
+      continue;
     }
-    layout::Edge& e = g.edges[it->second];
-    e.source = from->second;
-    e.target = to->second;
-    e.labelWidth = labelBoxWidth(r.label, r.technology);
-    e.labelHeight =
-        r.technology.empty() ? metrics::kLabelHeightReserved : metrics::kLabelHeightWithTech;
-    LayoutEdge& out = result.edges[it->second];
+    if (hasMembers[w] && inside(v, w)) {
+      problem(r.line, name + "\"" + r.from + "\" lies inside the boundary \"" + r.to + "\"");
+      continue;
+    }
+    if (hasMembers[v] && inside(w, v)) {
+      problem(r.line, name + "\"" + r.to + "\" lies inside the boundary \"" + r.from + "\"");
+      continue;
+    }
+    auto [it, added] = edgeOf.emplace(std::make_pair(v, w), g.edges.size());
+    if (!added) continue;  // the first relationship of a pair is the one drawn
+    // The box is measured for the label the renderer draws, so its text stays inside.
+    const LabelMeasure label = measureLabel(r.label, r.technology);
+    layout::Edge& e = g.edges.emplace_back();
+    e.source = v;
+    e.target = w;
+    e.labelWidth = label.width;
+    e.labelHeight = label.height;
+    LayoutEdge& out = result.edges.emplace_back();
     out.source = r.from;
     out.target = r.to;
     out.label = r.label;

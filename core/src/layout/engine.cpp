@@ -1,7 +1,7 @@
 // The layout pipeline: one named step after another over the working graph. The
 // first five are the classic layered phases (Sugiyama, Tagawa and Toda); the rest
 // place self-loops, route the edges, turn the drawing to its direction, fit the
-// cluster frames, move the drawing to the margins and clip the edge ends.
+// cluster frames, move the drawing to the margins and end the edges on the drawn shapes.
 #include <array>
 #include <limits>
 #include <string>

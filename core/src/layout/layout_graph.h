@@ -30,6 +30,10 @@ inline bool isBorder(NodeKind k) {
          k == NodeKind::BorderRight;
 }
 
+// The shape an element is drawn as: edge ends are clipped to it (a cluster's frame
+// is a rounded box of its own radius).
+enum class Outline : unsigned char { Box, Person, Database };
+
 struct Cluster {
   int node = -1;
   int top = -1;
@@ -48,6 +52,8 @@ struct Node {
   int order = 0;
   int edge = -1;      // dummies and self-loop nodes: the edge they belong to
   int selfLoop = -1;  // Element: its self-loop edge, if any
+  int declared = 0;   // input nodes: position of the element in the model
+  Outline outline = Outline::Box;
   double width = 0;
   double height = 0;
   double x = 0;

@@ -85,13 +85,74 @@ ElementMeasure measureElement(const DiagramElement& element) {
   return r;
 }
 
+namespace {
+
+// Label lines: a label that fits stays one line; a longer one wraps at word
+// breaks like element texts, and a word still longer than
+// a line is cut into pieces of a line's length (at code points), so no line runs
+// past the box.
+std::vector<std::string> wrapLabelLines(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  // A label that fits stays one line exactly as written.
+  if (text::utf16_length(text) <= m::kLabelWrapChars) {
+    lines.emplace_back(text);
+    return lines;
+  }
+  for (std::string& line : wrapText(text, m::kLabelWrapChars)) {
+    if (text::utf16_length(line) <= m::kLabelWrapChars) {
+      lines.push_back(std::move(line));
+      continue;
+    }
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      std::size_t end = 0, units = 0;
+      while (end < rest.size()) {
+        std::size_t next = end;
+        const char32_t c = text::next_code_point(rest, next);
+        const std::size_t width = c > 0xFFFF ? 2 : 1;
+        if (units + width > m::kLabelWrapChars && units > 0) break;
+        units += width;
+        end = next;
+      }
+      lines.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end);
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+LabelMeasure measureLabel(std::string_view label, std::string_view technology) {
+  LabelMeasure r;
+  r.labelLines = wrapLabelLines(label);
+  if (!technology.empty()) {
+    std::string bracketed;
+    bracketed.reserve(technology.size() + 2);
+    bracketed.append("[").append(technology).append("]");
+    r.techLines = wrapLabelLines(bracketed);
+  }
+  std::size_t longest = 0;
+  for (const auto* lines : {&r.labelLines, &r.techLines})
+    for (const auto& line : *lines) longest = std::max(longest, text::utf16_length(line));
+  r.width = std::min(m::kLabelMaxWidth,
+                     static_cast<double>(longest) * m::kLabelCharWidth + m::kLabelPadding);
+  const auto extra = [](std::size_t count) {
+    return count > 1 ? static_cast<double>(count - 1) : 0.0;
+  };
+  if (r.techLines.empty()) {
+    r.height = m::kLabelHeightReserved + m::kLabelLineStep * extra(r.labelLines.size());
+  } else {
+    // A technology without a label still keeps the label's line.
+    r.height = m::kLabelHeightWithTech + m::kLabelLineStep * extra(r.labelLines.size()) +
+               m::kLabelTechLineStep * extra(r.techLines.size());
+  }
+  return r;
+}
+
 double labelBoxWidth(std::string_view label, std::string_view technology) {
-  const std::size_t labelChars = text::utf16_length(label);
-  const std::size_t techChars =
-      technology.empty() ? 0 : text::utf16_length(technology) + m::kLabelTechBrackets;
-  return std::min(
-      m::kLabelMaxWidth,
-      static_cast<double>(std::max(labelChars, techChars)) * m::kLabelCharWidth + m::kLabelPadding);
+  return measureLabel(label, technology).width;
 }
 
 }  // namespace orvo

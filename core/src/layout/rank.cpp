@@ -397,6 +397,17 @@ void assignRanks(LGraph& g) {
   const int root = static_cast<int>(g.nodes.size());
   const int rankNodes = root + 1;
 
+  // A relationship to a boundary with members runs to its frame: in the layers it
+  // ends on the frame's top border when it points into the boundary and starts on
+  // its bottom border when it leaves it (cycle removal keeps each such edge on one
+  // side of the boundary's members).
+  for (Edge& e : g.edges) {
+    if (e.source == e.target) continue;
+    if (g.nodes[e.from].kind == NodeKind::Cluster)
+      e.from = g.clusters[g.nodes[e.from].cluster].bottom;
+    if (g.nodes[e.to].kind == NodeKind::Cluster) e.to = g.clusters[g.nodes[e.to].cluster].top;
+  }
+
   std::vector<RankEdge> edges;
   for (Edge& e : g.edges) {
     if (e.source == e.target) continue;

@@ -1,33 +1,9 @@
 // Edge routes in the top-to-bottom frame: self-loop label boxes go beside their
 // node after ordering, long edges run through their dummy chain, self-loops bend
-// out to their box and back; at the very end each route is clipped to the
-// borders of its end nodes.
-#include <cmath>
-
+// out to their box and back (the ends are clipped to the shapes at the very end).
 #include "layout/layout_graph.h"
 
 namespace orvo::layout {
-
-namespace {
-
-// Where the line from the centre of `n` towards `p` leaves the box of `n`.
-Point intersectRect(const Node& n, Point p) {
-  const double dx = p.x - n.x, dy = p.y - n.y;
-  const double w = n.width / 2, h = n.height / 2;
-  // A point node (an empty boundary) is its own border.
-  if ((dx == 0 && dy == 0) || (w == 0 && h == 0)) return {n.x, n.y};
-  double sx, sy;
-  if (dx == 0 || std::abs(dy) * w > std::abs(dx) * h) {
-    sy = dy < 0 ? -h : h;
-    sx = sy * dx / dy;
-  } else {
-    sx = dx < 0 ? -w : w;
-    sy = sx * dy / dx;
-  }
-  return {n.x + sx, n.y + sy};
-}
-
-}  // namespace
 
 void insertSelfLoops(LGraph& g) {
   for (auto& layer : g.layers) {
@@ -75,15 +51,6 @@ void routeEdges(LGraph& g) {
                 {x + 5 * dx / 6, y + dy},
                 {x + 2 * dx / 3, y + dy}};
     e.label = {loop.x, loop.y};
-  }
-}
-
-void clipEdgeEnds(LGraph& g) {
-  for (Edge& e : g.edges) {
-    const Point first = intersectRect(g.nodes[e.source], e.points.front());
-    const Point last = intersectRect(g.nodes[e.target], e.points.back());
-    e.points.insert(e.points.begin(), first);
-    e.points.push_back(last);
   }
 }
 

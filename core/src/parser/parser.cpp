@@ -126,12 +126,14 @@ bool hasAsyncWord(string_view s) {
 
 class Parser {
  public:
-  explicit Parser(DiagramModel& model) : m_(model) {}
+  Parser(DiagramModel& model, SourceOutline* outline) : m_(model), outline_(outline) {}
 
   void run(string_view source) {
+    base_ = source.data();
     int lineNo = 0;
     std::size_t pos = 0;
     while (true) {
+      if (outline_) outline_->lineStarts.push_back(static_cast<std::uint32_t>(pos));
       const std::size_t nl = source.find('\n', pos);
       string_view line = source.substr(pos, nl == npos ? npos : nl - pos);
       ++lineNo;
@@ -149,7 +151,7 @@ class Parser {
       }
       line_ = lineNo;
       column_ = 1;
-      warn("unclosed boundary(ies): " + ids);
+      warn(DiagnosticCode::UnclosedBoundary, "unclosed boundary(ies): " + ids);
     }
   }
 
@@ -171,18 +173,27 @@ class Parser {
     while (lead < raw.size() && (raw[lead] == ' ' || raw[lead] == '\t')) ++lead;
     line_ = lineNo;
     column_ = static_cast<int>(lead) + 1;
+    if (outline_) {
+      StatementSpans& st = outline_->statements.emplace_back();
+      st.line = lineNo;
+      st.text = spanOf(s);
+      st.word = spanOf(s.substr(0, skipWord(s, 0)));
+    }
 
-    if (s == "}") return closeBoundary();
+    if (s == "}") {
+      note(StatementKind::Close);
+      return closeBoundary();
+    }
     if (tryTitle(s) || tryDirection(s) || tryScale(s) || tryDrilldown(s) || tryRelationship(s) ||
         tryElement(s))
       return;
     std::string message = "unrecognized line: ";
     message += s;
-    warn(std::move(message));
+    warn(DiagnosticCode::UnrecognizedLine, std::move(message));
   }
 
   void closeBoundary() {
-    if (stack_.empty()) return warn("stray '}' with no open boundary");
+    if (stack_.empty()) return warn(DiagnosticCode::StrayBrace, "stray '}' with no open boundary");
     stack_.pop_back();
   }
 
@@ -193,6 +204,7 @@ class Parser {
     const string_view rest = s.substr(i);
     if (hasLineTerminator(rest)) return false;
     m_.title.assign(rest);
+    note(StatementKind::Title);
     return true;
   }
 
@@ -201,6 +213,7 @@ class Parser {
     const std::size_t i = afterKeyword(s, "direction");
     if (i == npos || i >= s.size() || skipWord(s, i) != s.size()) return false;
     const string_view word = s.substr(i);
+    note(StatementKind::Direction, {}, word);
     std::string upper(word);
     for (char& c : upper)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -210,7 +223,7 @@ class Parser {
       std::string message = "unknown direction \"";
       message += word;
       message += "\"; expected one of LR, TB, RL, BT";
-      error(std::move(message));
+      error(DiagnosticCode::UnknownDirection, std::move(message));
     }
     return true;
   }
@@ -231,6 +244,7 @@ class Parser {
     }
     if (i + 1 != s.size() || s[i] != '%') return false;
     m_.scale.emplace(s.substr(start));
+    note(StatementKind::Scale);
     return true;
   }
 
@@ -248,6 +262,7 @@ class Parser {
     const string_view target = s.substr(i);
     if (hasSpace(target)) return false;
     const string_view id = s.substr(idStart, idEnd - idStart);
+    note(StatementKind::Drilldown, id, target);
     const auto [it, added] = drilldownIndex_.try_emplace(id, m_.drilldowns.size());
     if (added)
       m_.drilldowns.emplace_back(std::string(id), std::string(target));
@@ -272,6 +287,7 @@ class Parser {
     const string_view from = s.substr(0, fromEnd);
     if (isElementType(from)) return false;
     const string_view to = s.substr(toStart, toEnd - toStart);
+    note(StatementKind::Relationship, from, to);
 
     const Fields f = quotedFields(rest);
     if (f.count == 0) {
@@ -280,7 +296,7 @@ class Parser {
       message += " -> ";
       message += to;
       message += "\" missing quoted label";
-      error(std::move(message));
+      error(DiagnosticCode::MissingLabel, std::move(message));
       return true;
     }
     DiagramRelationship& r = m_.relationships.emplace_back();
@@ -289,6 +305,7 @@ class Parser {
     r.label.assign(f.field[0]);
     if (f.count > 1) r.technology.assign(f.field[1]);
     r.style = hasAsyncWord(rest) ? RelationshipStyle::Dashed : RelationshipStyle::Solid;
+    r.line = line_;
     return true;
   }
 
@@ -319,6 +336,7 @@ class Parser {
     if (!elementType) return false;
 
     const string_view id = s.substr(idStart, idEnd - idStart);
+    note(StatementKind::Element, id, {}, opensScope);
     const Fields f = quotedFields(span);
     DiagramElement element;
     element.id.assign(id);
@@ -328,6 +346,7 @@ class Parser {
     if (f.count > 2) element.description.assign(f.field[2]);
     if (!stack_.empty()) element.parent = stack_.back();
     element.isBoundary = *elementType == ElementType::Boundary;
+    element.line = line_;
 
     const auto [it, added] = m_.elementIndex.try_emplace(element.id, m_.elements.size());
     if (added) {
@@ -336,7 +355,7 @@ class Parser {
       std::string message = "element id \"";
       message += id;
       message += "\" redefined";
-      warn(std::move(message));
+      warn(DiagnosticCode::DuplicateElement, std::move(message));
       m_.elements[it->second] = std::move(element);
     }
 
@@ -347,19 +366,41 @@ class Parser {
         std::string message = "'{' opens a nested scope only on 'boundary'; got '";
         message += type;
         message += "'";
-        warn(std::move(message));
+        warn(DiagnosticCode::ScopeOnNonBoundary, std::move(message));
       }
     }
     return true;
   }
 
-  void warn(std::string message) { add(Severity::Warning, std::move(message)); }
-  void error(std::string message) { add(Severity::Error, std::move(message)); }
-  void add(Severity severity, std::string message) {
-    m_.diagnostics.push_back(Diagnostic{severity, line_, column_, std::move(message)});
+  void warn(DiagnosticCode code, std::string message) {
+    add(Severity::Warning, code, std::move(message));
+  }
+  void error(DiagnosticCode code, std::string message) {
+    add(Severity::Error, code, std::move(message));
+  }
+  void add(Severity severity, DiagnosticCode code, std::string message) {
+    m_.diagnostics.push_back(Diagnostic{severity, line_, column_, std::move(message), code});
+  }
+
+  // Outline: the kind and parts of the line's statement, once it is recognised.
+  void note(StatementKind kind, string_view id = {}, string_view target = {},
+            bool opensScope = false) {
+    if (!outline_) return;
+    StatementSpans& st = outline_->statements.back();
+    st.kind = kind;
+    st.id = spanOf(id);
+    st.target = spanOf(target);
+    st.opensScope = opensScope;
+  }
+  SourceSpan spanOf(string_view part) const {
+    if (part.data() == nullptr) return {};
+    const auto begin = static_cast<std::uint32_t>(part.data() - base_);
+    return {begin, begin + static_cast<std::uint32_t>(part.size())};
   }
 
   DiagramModel& m_;
+  SourceOutline* outline_ = nullptr;
+  const char* base_ = nullptr;
   std::vector<std::string> stack_;  // ids of open boundaries, innermost last
   // Drilldown position by id; the keys view the source text, which outlives the parse.
   std::unordered_map<string_view, std::size_t> drilldownIndex_;
@@ -371,7 +412,15 @@ class Parser {
 
 DiagramModel parseDiagram(std::string_view source) {
   DiagramModel model;
-  Parser(model).run(source);
+  Parser(model, nullptr).run(source);
+  return model;
+}
+
+DiagramModel parseDiagram(std::string_view source, SourceOutline& outline) {
+  outline.statements.clear();
+  outline.lineStarts.clear();
+  DiagramModel model;
+  Parser(model, &outline).run(source);
   return model;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "orvo/metrics.h"
+#include "orvo/palette.h"
 #include "orvo/render.h"
 #include "render/svg_writer.h"
 #include "text/unicode.h"
@@ -15,40 +16,7 @@ namespace {
 
 using render::SvgWriter;
 namespace m = metrics;
-
-constexpr std::string_view kEdgeColour = "#475569";
-
-struct Palette {
-  std::string_view fill;
-  std::string_view stroke;
-  std::string_view text;
-  std::string_view stereotype;
-};
-
-const Palette& paletteFor(ElementType type) {
-  static const Palette kPerson{"#08427b", "#052e56", "#ffffff", "Person"};
-  static const Palette kSoftwareSystem{"#1168bd", "#0b4884", "#ffffff", "Software System"};
-  static const Palette kExternalSystem{"#8c8c8c", "#5f5f5f", "#ffffff", "External System"};
-  static const Palette kContainer{"#438dd5", "#2e6295", "#ffffff", "Container"};
-  static const Palette kComponent{"#85bbf0", "#5d82a8", "#0b3558", "Component"};
-  static const Palette kDatabase{"#438dd5", "#2e6295", "#ffffff", "Database"};
-  switch (type) {
-    case ElementType::Person:
-      return kPerson;
-    case ElementType::SoftwareSystem:
-      return kSoftwareSystem;
-    case ElementType::ExternalSystem:
-      return kExternalSystem;
-    case ElementType::Component:
-      return kComponent;
-    case ElementType::Database:
-      return kDatabase;
-    case ElementType::Container:
-    case ElementType::Boundary:
-      break;
-  }
-  return kContainer;
-}
+namespace colour = palette;
 
 struct PairHash {
   std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
@@ -80,7 +48,7 @@ void writeDefs(SvgWriter& w) {
       .raw(" L 0,")
       .number(box)
       .raw(" Z\" fill=\"")
-      .raw(kEdgeColour)
+      .raw(colour::kEdge)
       .raw("\"/></marker>\n<filter id=\"c4-shadow\"");
   percentAttr(w, "x", m::kShadowRegionX);
   percentAttr(w, "y", m::kShadowRegionY);
@@ -113,57 +81,66 @@ void writeBoundary(SvgWriter& w, const DiagramElement& element, const LayoutNode
       .attr("height", node.height)
       .attr("rx", m::kBoundaryRadius)
       .attr("ry", m::kBoundaryRadius)
-      .raw(" fill=\"none\" stroke=\"#475569\"")
+      .raw(" fill=\"none\"")
+      .attr("stroke", colour::kBoundaryFrame)
       .attr("stroke-width", m::kBoundaryStroke);
   dashAttr(w, m::kBoundaryDash, m::kBoundaryDashGap);
   w.raw("/>\n<text")
       .attr("x", left + m::kBoundaryLabelX)
       .attr("y", top + m::kBoundaryLabelY)
       .attr("font-size", m::kBoundaryFontSize)
-      .raw(" font-weight=\"600\" fill=\"#334155\"")
+      .raw(" font-weight=\"600\"")
+      .attr("fill", colour::kBoundaryLabel)
       .attr("letter-spacing", m::kBoundaryLetterSpacing)
       .raw(">«boundary»  ")
       .escaped(element.name)
       .raw("</text>\n</g>\n");
 }
 
+// The label box and its lines: the label's lines, then the technology's one label
+// step below, all centred on the label centre.
 void writeEdgeLabel(SvgWriter& w, const DiagramRelationship& rel, Point centre) {
-  const bool hasTech = !rel.technology.empty();
-  const double bw = labelBoxWidth(rel.label, rel.technology);
-  const double bh = hasTech ? m::kLabelHeightWithTech : m::kLabelHeightDrawn;
+  const LabelMeasure label = measureLabel(rel.label, rel.technology);
+  const bool hasTech = !label.techLines.empty();
+  const double bw = label.width;
+  // The box is drawn half a unit lower than reserved without a technology.
+  const double bh =
+      hasTech ? label.height : label.height - m::kLabelHeightReserved + m::kLabelHeightDrawn;
   const double lx = centre.x;
-  const double ly = centre.y;
+  const double top = centre.y - bh / 2;
   w.raw("<g class=\"edge-label\">\n<rect")
       .attr("x", lx - bw / 2)
-      .attr("y", ly - bh / 2)
+      .attr("y", top)
       .attr("width", bw)
       .attr("height", bh)
       .attr("rx", m::kLabelBoxRadius)
-      .raw(" fill=\"#ffffff\" stroke=\"#cbd5e1\"")
+      .attr("fill", colour::kLabelBoxFill)
+      .attr("stroke", colour::kLabelBoxStroke)
       .attr("stroke-width", m::kLabelBoxStroke)
-      .raw("/>\n<text")
-      .attr("x", lx);
-  if (hasTech) {
-    w.attr("y", ly + m::kLabelTwoLineDy)
+      .raw("/>\n");
+  double y = top + (hasTech ? m::kLabelFirstBaselineWithTech : m::kLabelFirstBaseline);
+  for (const std::string& line : label.labelLines) {
+    w.raw("<text")
+        .attr("x", lx)
+        .attr("y", y)
         .raw(" text-anchor=\"middle\"")
         .attr("font-size", m::kLabelFontSize)
-        .raw(" fill=\"#334155\" font-weight=\"500\">")
-        .escaped(rel.label)
-        .raw("</text>\n<text")
+        .attr("fill", colour::kLabelText);
+    if (hasTech) w.raw(" font-weight=\"500\"");
+    w.raw(">").escaped(line).raw("</text>\n");
+    y += m::kLabelLineStep;
+  }
+  for (const std::string& line : label.techLines) {
+    w.raw("<text")
         .attr("x", lx)
-        .attr("y", ly + m::kLabelTechDy)
+        .attr("y", y)
         .raw(" text-anchor=\"middle\"")
         .attr("font-size", m::kLabelTechFontSize)
-        .raw(" fill=\"#64748b\" font-style=\"italic\">[")
-        .escaped(rel.technology)
-        .raw("]</text>\n");
-  } else {
-    w.attr("y", ly + m::kLabelTextDy)
-        .raw(" text-anchor=\"middle\"")
-        .attr("font-size", m::kLabelFontSize)
-        .raw(" fill=\"#334155\">")
-        .escaped(rel.label)
+        .attr("fill", colour::kLabelTechnology)
+        .raw(" font-style=\"italic\">")
+        .escaped(line)
         .raw("</text>\n");
+    y += m::kLabelTechLineStep;
   }
   w.raw("</g>\n");
 }
@@ -197,10 +174,7 @@ void writeEdge(SvgWriter& w, std::string& out, const LayoutEdge& edge,
   const bool dashed = rel != nullptr && rel->style == RelationshipStyle::Dashed;
   w.raw(dashed ? "<g class=\"edge edge-async\">\n<path d=\"" : "<g class=\"edge\">\n<path d=\"");
   appendSmoothEdgePath(out, edge.points);
-  w.raw("\" fill=\"none\" stroke=\"")
-      .raw(kEdgeColour)
-      .raw("\"")
-      .attr("stroke-width", m::kEdgeStroke);
+  w.raw("\" fill=\"none\"").attr("stroke", colour::kEdge).attr("stroke-width", m::kEdgeStroke);
   if (dashed) dashAttr(w, m::kAsyncDash, m::kAsyncDashGap);
   w.raw(" marker-end=\"url(#c4-arrow)\"/>\n");
   if (rel != nullptr && !rel->label.empty() && edge.labelCentre) {
@@ -227,7 +201,7 @@ void writeTextLines(SvgWriter& w, const std::vector<std::string>& lines, double 
 
 void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode& node,
                   const ElementMeasure* measure, const std::string* drill, ShadowStyle shadows) {
-  const Palette& pal = paletteFor(element.type);
+  const colour::ElementColours& pal = colour::forType(element.type);
   const double width = node.width;
   const double height = node.height;
   const double left = node.x - width / 2;
@@ -246,7 +220,10 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
   SvgWriter g(shape);
   const auto drawShape = [&] {
     if (shadows == ShadowStyle::Layered) {
-      w.raw("<g fill=\"#000\" stroke=\"#000\" transform=\"translate(0, ")
+      w.raw("<g")
+          .attr("fill", colour::kShadow)
+          .attr("stroke", colour::kShadow)
+          .raw(" transform=\"translate(0, ")
           .number(m::kShadowOffsetY)
           .raw(")\">\n")
           .raw(shape)
@@ -318,7 +295,7 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
         .attr("cy", top + rim)
         .attr("rx", width / 2)
         .attr("ry", rim)
-        .raw(" fill=\"rgba(255,255,255,0.12)\"")
+        .attr("fill", colour::kDatabaseRimFill)
         .attr("stroke", pal.stroke)
         .attr("stroke-width", m::kDatabaseRimStroke)
         .raw("/>\n");
@@ -388,7 +365,7 @@ void writeElement(SvgWriter& w, const DiagramElement& element, const LayoutNode&
         .attr("cx", cx2)
         .attr("cy", cy2)
         .attr("r", m::kChevronRadius)
-        .raw(" fill=\"rgba(255,255,255,0.28)\"")
+        .attr("fill", colour::kChevronFill)
         .attr("stroke", pal.text)
         .attr("stroke-width", m::kChevronStroke)
         .raw(" stroke-opacity=\"0.5\"/>\n<path d=\"M ")
@@ -445,13 +422,18 @@ std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& lay
           " font-family=\"Inter, -apple-system, Segoe UI, Roboto, sans-serif\" "
           "preserveAspectRatio=\"xMidYMid meet\">\n");
   writeDefs(w);
+  if (!options.background.empty()) {
+    w.raw("<rect width=\"100%\" height=\"100%\"").attrText("fill", options.background).raw("/>\n");
+  }
   if (!model.title.empty()) {
     w.raw("<text")
         .attr("x", W / 2)
         .attr("y", m::kTitleBaseline)
         .raw(" text-anchor=\"middle\"")
         .attr("font-size", m::kTitleFontSize)
-        .raw(" font-weight=\"700\" fill=\"#737373\">")
+        .raw(" font-weight=\"700\"")
+        .attr("fill", colour::kTitle)
+        .raw(">")
         .escaped(model.title)
         .raw("</text>\n");
   }
@@ -484,7 +466,7 @@ std::string renderDiagramSvg(const DiagramModel& model, const DiagramLayout& lay
     const LayoutNode* node = layout.node(element.id);
     if (node == nullptr) continue;
     const auto measure = layout.measures.find(element.id);
-    const auto drill = drills.find(element.id);
+    const auto drill = options.drillMarks ? drills.find(element.id) : drills.end();
     writeElement(w, element, *node, measure == layout.measures.end() ? nullptr : &measure->second,
                  drill == drills.end() ? nullptr : drill->second, options.shadows);
   }

@@ -1,5 +1,5 @@
 // Starts the real program under WebKitWebDriver and hands the test a driver.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
 import net from "node:net";
@@ -100,4 +100,37 @@ export async function startApp({ env = {}, args = [], prepare } = {}) {
       fs.rmSync(home, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * The X server's picture of the window, saved as NAME.png in $ORVO_SCREENSHOTS (nothing
+ * without it; WebDriver's own screenshot does not return under Xvfb with software
+ * rendering). The pointer rests at `pointer` (window coordinates): over the empty pane by
+ * default, so no tooltip shows, or over a control to show its tooltip (`screen` then takes
+ * the whole screen, which holds the tooltip's own window).
+ */
+export async function windowScreenshot(
+  name,
+  { pointer = [900, 700], settleMs = 300, screen = false } = {},
+) {
+  const dir = process.env.ORVO_SCREENSHOTS;
+  if (!dir) return;
+  fs.mkdirSync(dir, { recursive: true });
+  const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
+    .toString()
+    .trim()
+    .split("\n")
+    .pop();
+  execFileSync("xdotool", [
+    "mousemove",
+    "--window",
+    id,
+    ...pointer.map(String),
+  ]);
+  await new Promise((r) => setTimeout(r, settleMs));
+  execFileSync("import", [
+    "-window",
+    screen ? "root" : id,
+    path.join(dir, `${name}.png`),
+  ]);
 }

@@ -66,3 +66,41 @@ test('the two diagrams do not share their ids', async () => {
   expect(ids.length).toBeGreaterThan(2);
   expect(new Set(ids).size).toBe(ids.length);
 });
+
+test('changed elements are outlined in both drawings, which share one scale and zoom together', async () => {
+  await show(
+    diff({
+      head_source: 'container api "API"\ncontainer old "Old"\ncontainer db "DB"\n',
+      working_source: 'container api "API v2"\ncontainer db "DB"\ncontainer cache "Cache"\n',
+    }),
+  );
+  const classOf = (label: string, elementId: string) =>
+    column(label).querySelector(`[data-id="${elementId}"]`)!.getAttribute('class');
+  expect(classOf('HEAD', 'api')).toContain('diff-changed');
+  expect(classOf('HEAD', 'old')).toContain('diff-removed');
+  expect(classOf('HEAD', 'db')).not.toContain('diff-');
+  expect(classOf('Working tree', 'cache')).toContain('diff-added');
+  expect(within(column('HEAD')).getByText('1 removed, 1 changed')).toBeTruthy();
+  expect(within(column('Working tree')).getByText('1 added, 1 changed')).toBeTruthy();
+
+  // Both drawings at the scale shown (100 % while the columns have no width here), and
+  // again after one step in.
+  const scaleOf = (label: string) => {
+    const drawing = column(label).querySelector<HTMLElement>('.drawing')!;
+    const box = /viewBox="0 0 ([\d.]+)/.exec(drawing.innerHTML)!;
+    return Number.parseFloat(drawing.style.width) / Number(box[1]);
+  };
+  const percent = () => screen.getByRole('button', { name: 'Reset zoom' }).textContent?.trim();
+  expect(percent()).toBe('100%');
+  expect([scaleOf('HEAD'), scaleOf('Working tree')].map((z) => z.toFixed(3))).toEqual([
+    '1.000',
+    '1.000',
+  ]);
+  screen.getByRole('button', { name: 'Zoom in' }).click();
+  await tick();
+  expect(percent()).toBe('120%');
+  expect([scaleOf('HEAD'), scaleOf('Working tree')].map((z) => z.toFixed(3))).toEqual([
+    '1.200',
+    '1.200',
+  ]);
+});

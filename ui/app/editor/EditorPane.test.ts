@@ -118,7 +118,7 @@ describe('EditorPane', () => {
     expect(h.workspace.findTab(B)!.source).toBe(FILES['b.c4'] + 'b-edit');
   });
 
-  it('applies a store change as an undoable edit, and a reload from disk without history', async () => {
+  it('applies a store change and a reload from disk as undoable edits of their own', async () => {
     const h = await pane();
     h.workspace.updateSource(B, 'person z "Z"\n');
     flushSync();
@@ -129,17 +129,31 @@ describe('EditorPane', () => {
     expect(h.workspace.findTab(B)!.source).toBe(FILES['b.c4']);
 
     type(B, 'typed');
+    const typed = h.workspace.findTab(B)!.source;
     h.backend.seed({ [B]: 'person disk "D"\r\nperson e "E"' });
     await h.workspace.reloadFromDisk(B);
     flushSync();
     const view = editor(B);
     expect(view.state.doc.toString()).toBe('person disk "D"\nperson e "E"');
-    expect(view.state.selection.main.head).toBe(0);
-    expect(undoButton().disabled && redoButton().disabled).toBe(true);
     // The store keeps the disk text as read until the next edit, which reports LF lines.
     expect(h.workspace.findTab(B)!.source).toBe('person disk "D"\r\nperson e "E"');
     type(B, '!');
     expect(h.workspace.findTab(B)!.source).toBe('person disk "D"\nperson e "E"!');
+    undoButton().click();
+    undoButton().click();
+    flushSync();
+    expect(h.workspace.findTab(B)!.source).toBe(typed);
+  });
+
+  it('applies a store change only where the text differs, so the cursor stays', async () => {
+    const h = await pane();
+    const view = editor(B);
+    const text = view.state.doc.toString();
+    view.dispatch({ selection: { anchor: text.length } });
+    h.workspace.updateSource(B, 'title changed\n' + text);
+    flushSync();
+    expect(view.state.doc.toString()).toBe('title changed\n' + text);
+    expect(view.state.selection.main.head).toBe(text.length + 'title changed\n'.length);
   });
 
   it.each<[string, number, number]>([

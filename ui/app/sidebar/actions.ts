@@ -3,16 +3,16 @@
 // the workspace's `error`, like every other operation of the window.
 
 import { failureText } from '../../state/backend';
+import { DIAGRAM_FILTER } from '../../state/paths';
 import type { Stores } from '../../state/stores';
 import { isDiffTab } from '../../state/tab';
 import type { WindowShell } from '../window-shell';
-
-export const C4_FILTER = { name: 'C4 diagram', extensions: ['c4'] };
+import { linkRewriter } from '../../dsl/links';
 
 export async function confirmRevert(stores: Stores): Promise<void> {
   const ws = stores.workspace;
   const tab = ws.active;
-  if (!tab || isDiffTab(tab) || !ws.canRevertActive() || ws.gitInProgress !== null) return;
+  if (!tab || !ws.canRevertActive() || ws.gitInProgress !== null) return;
   const ok = await stores.prompts.prompt({
     title: 'Revert file',
     message: `Discard all local changes to "${tab.name}" and restore from git HEAD?`,
@@ -91,7 +91,7 @@ export async function saveAs(stores: Stores, shell: WindowShell, path: string): 
       return;
     }
   }
-  const ask = () => shell.saveFile({ title: 'Save As', defaultPath: path, filters: [C4_FILTER] });
+  const ask = () => shell.saveFile({ title: 'Save As', defaultPath: path, filters: [DIAGRAM_FILTER] });
   let target: string | null;
   try {
     target = await ask();
@@ -111,4 +111,26 @@ export async function saveAs(stores: Stores, shell: WindowShell, path: string): 
     return;
   }
   if (target) await ws.saveAsCopy(target, content);
+}
+
+/**
+ * Renames a file or folder from the tree. When drilldown lines elsewhere lead to it, the user
+ * is shown those files and asked whether to update them.
+ */
+export async function renameEntry(
+  stores: Stores,
+  kind: 'file' | 'folder',
+  path: string,
+  newName: string,
+): Promise<void> {
+  const ws = stores.workspace;
+  const root = ws.folder?.root;
+  if (!root) {
+    // Without a workspace the store's rename reports why nothing happens.
+    await (kind === 'file' ? ws.renameFile(path, newName) : ws.renameFolder(path, newName));
+    return;
+  }
+  const rewriter = linkRewriter(root);
+  if (kind === 'file') await ws.renameFileKeepingLinks(path, newName, rewriter);
+  else await ws.renameFolderKeepingLinks(path, newName, rewriter);
 }

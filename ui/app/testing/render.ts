@@ -59,6 +59,9 @@ export class FakeWindowShell implements WindowShell {
     if (this.clipboardFails) throw new Error(this.clipboardFails);
     this.clipboard.push(text);
   }
+  async revealPath(path: string) {
+    this.calls.push(`revealPath ${path}`);
+  }
   /** The window manager reports a resize. */
   resize() {
     for (const cb of this.#resized) cb();

@@ -332,6 +332,21 @@ export const COMMAND_CASES: CommandCase[] = [
     result: null,
     after: { 'out/d.png': 'hi\n' },
   },
+  {
+    name: 'diagram_export refuses a format it does not draw, writing nothing',
+    command: 'diagram_export',
+    args: { path: '{root}/d.jpg', source: 'person u "U"\n', format: 'jpg', background: 'theme' },
+    error: 'invalid args `format` for command `diagram_export`: expected one of svg, png, pdf',
+    after: { 'd.jpg': null },
+  },
+  {
+    name: 'diagram_export refuses an unknown background, writing nothing',
+    command: 'diagram_export',
+    args: { path: '{root}/d.png', source: 'person u "U"\n', format: 'png', background: 'grey' },
+    error:
+      'invalid args `background` for command `diagram_export`: expected one of theme, white, transparent',
+    after: { 'd.png': null },
+  },
   { name: 'an unknown command', command: 'bogus', args: {}, error: 'command bogus not found' },
 ];
 

@@ -123,6 +123,7 @@ const REQUIRED_KEYS: Record<string, readonly string[]> = {
   file_read: ['path'],
   file_write: ['path', 'content'],
   file_write_binary: ['path', 'data'],
+  diagram_export: ['path', 'source', 'format', 'background'],
   file_stat: ['path'],
   file_create: ['path'],
   folder_create: ['path'],
@@ -369,6 +370,8 @@ export class FakeBackend implements Backend {
         return this.#fileWrite(path, args.content as string);
       case 'file_write_binary':
         return this.#fileWriteBinary(path, String.fromCharCode(...(args.data as Iterable<number>)));
+      case 'diagram_export':
+        return this.#diagramExport(path, args);
       case 'file_stat':
         return this.entries.get(norm(path))?.mtime ?? null;
       case 'file_create':
@@ -467,6 +470,19 @@ export class FakeBackend implements Backend {
   }
 
   /** Written in place, creating the missing folders first. */
+  /** The fake cannot draw: it checks the choices as the backend does and writes a stand-in. */
+  #diagramExport(path: string, args: Record<string, unknown>): null {
+    const refuse = (key: string, reason: string) =>
+      `invalid args \`${key}\` for command \`diagram_export\`: ${reason}`;
+    const format = String(args.format);
+    if (!['svg', 'png', 'pdf'].includes(format))
+      throw refuse('format', 'expected one of svg, png, pdf');
+    if (!['theme', 'white', 'transparent'].includes(String(args.background)))
+      throw refuse('background', 'expected one of theme, white, transparent');
+    const about = `${format} picture over ${String(args.background)} of ${String(args.source).length} bytes`;
+    return this.#fileWriteBinary(path, about);
+  }
+
   #fileWriteBinary(path: string, content: string): null {
     const p = norm(path);
     const parent = parentOf(p);

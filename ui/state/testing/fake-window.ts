@@ -1,7 +1,8 @@
 // An in-memory window for the state save and restore: it keeps its geometry, records the
-// operations in order, and lets a test fire resize, move, focus and close notifications.
+// operations in order, answers the save dialog from a script, and lets a test fire
+// resize, move, focus and close notifications.
 
-import type { CloseRequest, LaunchTarget, Monitor, WindowOps } from '../backend';
+import type { CloseRequest, LaunchTarget, Monitor, SaveDialogOptions, WindowOps } from '../backend';
 
 type Op =
   | 'availableMonitors'
@@ -13,7 +14,8 @@ type Op =
   | 'outerSize'
   | 'outerPosition'
   | 'isMaximized'
-  | 'launchTarget';
+  | 'launchTarget'
+  | 'saveFile';
 
 export class FakeWindow implements WindowOps {
   size = { width: 1280, height: 800 };
@@ -28,6 +30,8 @@ export class FakeWindow implements WindowOps {
   readonly log: Array<{ op: Op; arg?: unknown }> = [];
   /** What `launchTarget` answers: the folder and file the program was started on. */
   launch: LaunchTarget | null = null;
+  /** What the save dialog answers, in turn: a path, or null for a cancelled dialog. */
+  saveAnswers: Array<string | null> = [];
   /** Operations that reject with "window operation failed". */
   readonly failing = new Set<Op>();
 
@@ -82,6 +86,10 @@ export class FakeWindow implements WindowOps {
 
   launchTarget() {
     return this.#op('launchTarget', undefined, () => (this.launch ? { ...this.launch } : null));
+  }
+
+  saveFile(options: SaveDialogOptions) {
+    return this.#op('saveFile', options, () => this.saveAnswers.shift() ?? null);
   }
 
   async onResized(cb: () => void) {

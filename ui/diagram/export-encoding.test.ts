@@ -1,20 +1,15 @@
 import { crc32, deflateSync, inflateSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
+import { pdfWithImage } from './export-pdf';
+import { pngWithRows } from './export-png';
 import {
-  exportDiagram,
   exportSize,
   MAX_CANVAS_AREA,
   MAX_CANVAS_SIDE,
-  pdfWithImage,
-  pngWithRows,
+  pixelRows,
   rasterPlan,
-  rgbRows,
-  saveOptions,
   substituteThemeVariables,
-  type ExportFormat,
-  type ExportHost,
-  type SaveFileOptions,
-} from './export';
+} from './export-raster';
 
 describe('exportSize', () => {
   it.each([
@@ -77,14 +72,15 @@ describe('substituteThemeVariables', () => {
   });
 });
 
-describe('rgbRows', () => {
-  // Two rows of two pixels; the alpha bytes (9x) are left out.
+describe('pixelRows', () => {
+  // Two rows of two pixels.
   const rgba = Uint8Array.from([1, 2, 3, 91, 4, 5, 6, 92, 7, 8, 9, 93, 10, 11, 12, 94]);
   it.each([
-    [false, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]],
-    [true, [0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12]],
-  ])('with filter bytes: %s', (filterBytes, expected) => {
-    expect([...rgbRows(rgba, 2, 2, filterBytes)]).toEqual(expected);
+    [false, false, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]],
+    [true, false, [0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12]],
+    [true, true, [0, 1, 2, 3, 91, 4, 5, 6, 92, 0, 7, 8, 9, 93, 10, 11, 12, 94]],
+  ])('with filter bytes: %s, alpha: %s', (filterBytes, alpha, expected) => {
+    expect([...pixelRows(rgba, 2, 2, { filterBytes, alpha })]).toEqual(expected);
   });
 });
 
@@ -105,16 +101,19 @@ describe('pngWithRows', () => {
   }
 
   it.each([
-    [2, 1],
+    [2, 1, false],
+    [2, 1, true],
     // Random pixels do not compress: the stream spans several IDAT chunks.
-    [1000, 1000],
-  ])('a %i × %i image', (width, height) => {
+    [1000, 1000, false],
+  ])('a %i × %i image, alpha %s', (width, height, alpha) => {
     let seed = 1;
     const rgba = new Uint8Array(width * height * 4).map(
       () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 24,
     );
-    const rows = rgbRows(rgba, width, height, true);
-    const png = chunks(pngWithRows({ width, height, data: new Uint8Array(deflateSync(rows)) }));
+    const rows = pixelRows(rgba, width, height, { filterBytes: true, alpha });
+    const png = chunks(
+      pngWithRows({ width, height, alpha, data: new Uint8Array(deflateSync(rows)) }),
+    );
 
     expect(png[0]!.type).toBe('IHDR');
     const header = png[0]!.data;
@@ -122,7 +121,7 @@ describe('pngWithRows', () => {
       width,
       height,
       8,
-      2,
+      alpha ? 6 : 2,
       0,
       0,
       0,
@@ -140,7 +139,7 @@ describe('pngWithRows', () => {
 describe('pdfWithImage', () => {
   // Two pixels, red and blue.
   const pixels = Uint8Array.from([255, 0, 0, 0, 0, 255]);
-  const image = { width: 2, height: 1, data: new Uint8Array(deflateSync(pixels)) };
+  const image = { width: 2, height: 1, alpha: false, data: new Uint8Array(deflateSync(pixels)) };
 
   it.each([
     // page size in points, MediaBox, UserUnit
@@ -177,94 +176,5 @@ describe('pdfWithImage', () => {
         .map(Number)
         .map((n) => Math.round(n * 1000) / 1000),
     ).toEqual([w, h, 0, 0].map((n) => Math.round(n * 1000) / 1000));
-  });
-});
-
-/** A host that records what the export does, in order. */
-function recordingHost(answer: string | null | Error, writeFails?: string) {
-  const log: string[] = [];
-  const dialogs: SaveFileOptions[] = [];
-  const host: ExportHost = {
-    saveFile: async (options) => {
-      dialogs.push(options);
-      log.push('dialog');
-      if (answer instanceof Error) throw answer;
-      return answer;
-    },
-    writeBinary: async (path, data) => {
-      log.push(`write ${path} ${data.length}`);
-      if (writeFails) throw writeFails;
-    },
-    reportError: (text) => void log.push(`error ${text}`),
-    setExporting: (on) => void log.push(on ? 'exporting' : 'done'),
-  };
-  return { host, log, dialogs };
-}
-
-describe('exportDiagram', () => {
-  const svg = '<svg viewBox="0 0 800 636"></svg>';
-  const bytes = async (format: ExportFormat) => new Uint8Array(format === 'png' ? 3 : 5);
-
-  it.each([
-    ['png', 'Export PNG', 'api.png', 'PNG'],
-    ['pdf', 'Export PDF', 'api.pdf', 'PDF'],
-  ] as const)(
-    '%s: asks with title %s and default %s, writes the bytes',
-    async (format, title, name, filter) => {
-      const { host, log, dialogs } = recordingHost('/out/x.' + format);
-      await exportDiagram(format, svg, 'api', host, bytes);
-      expect(dialogs).toEqual([
-        { title, defaultPath: name, filters: [{ name: filter, extensions: [format] }] },
-      ]);
-      expect(saveOptions(format, 'api')).toEqual(dialogs[0]);
-      expect(log).toEqual([
-        'dialog',
-        'exporting',
-        `write /out/x.${format} ${format === 'png' ? 3 : 5}`,
-        'done',
-      ]);
-    },
-  );
-
-  it.each([
-    ['cancelled dialog', null, undefined, undefined, ['dialog']],
-    ['failed render', '/x.png', undefined, null, []],
-    [
-      'failed write',
-      '/x.png',
-      'io error writing /x.png: Permission denied',
-      undefined,
-      [
-        'dialog',
-        'exporting',
-        'write /x.png 3',
-        'error Export failed: io error writing /x.png: Permission denied',
-        'done',
-      ],
-    ],
-    [
-      'failing dialog',
-      new Error('dialog unavailable'),
-      undefined,
-      undefined,
-      ['dialog', 'error Export failed: dialog unavailable'],
-    ],
-  ])('%s', async (_name, answer, writeFails, drawing, expected) => {
-    const { host, log } = recordingHost(answer, writeFails);
-    await exportDiagram('png', drawing === null ? null : svg, 'api', host, bytes);
-    expect(log).toEqual(expected);
-  });
-
-  it('reports a failure to make the bytes and writes nothing', async () => {
-    const { host, log } = recordingHost('/x.png');
-    await exportDiagram('png', svg, 'api', host, async () => {
-      throw new Error('Canvas toBlob returned null');
-    });
-    expect(log).toEqual([
-      'dialog',
-      'exporting',
-      'error Export failed: Canvas toBlob returned null',
-      'done',
-    ]);
   });
 });

@@ -1,0 +1,61 @@
+#include "lsp/workspace_files.h"
+
+#include <filesystem>
+#include <functional>
+
+#include "fs/folder_scan.h"
+#include "support/diagram_file.h"
+#include "support/files.h"
+
+namespace orvo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The absolute, lexically folded form of a path, with "/" separators.
+std::string absoluteText(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(path), ec);
+  if (ec) p = fs::path(path);
+  std::string out = p.lexically_normal().generic_string();
+  while (out.size() > 1 && out.back() == '/' && out[out.size() - 2] != ':') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+WorkspaceFiles::WorkspaceFiles(std::string root) : root_(absoluteText(root)) {}
+
+bool WorkspaceFiles::hasDiagram(std::string_view path) const {
+  if (!is_diagram_file(path)) return false;
+  const std::string full = join_path(root_, std::string(path));
+  return path_exists(full) && !is_directory(full);
+}
+
+std::vector<std::string> WorkspaceFiles::diagrams() const {
+  if (listed_) return diagrams_;
+  diagrams_.clear();
+  try {
+    const FolderScanResult scan = folder_scan(root_);
+    const std::function<void(const TreeEntry&)> collect = [&](const TreeEntry& entry) {
+      if (entry.kind == TreeEntry::Kind::File) diagrams_.push_back(entry.relative_path);
+      for (const TreeEntry& child : entry.children) collect(child);
+    };
+    collect(scan.tree);
+  } catch (const std::exception&) {
+    diagrams_.clear();
+  }
+  listed_ = true;
+  return diagrams_;
+}
+
+std::optional<std::string> WorkspaceFiles::relativePath(const std::string& path) const {
+  const std::string full = absoluteText(path);
+  const std::string prefix = root_.ends_with('/') ? root_ : root_ + "/";
+  if (full == root_) return std::string();
+  if (!full.starts_with(prefix)) return std::nullopt;
+  return full.substr(prefix.size());
+}
+
+}  // namespace orvo
