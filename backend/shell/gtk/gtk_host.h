@@ -67,8 +67,11 @@ struct WebKitOptions {
 // (page/bridge.js) injected. Replies use WebKit's own message replies.
 class WebKitPage : public PageHost {
  public:
-  WebKitPage(ShellCore& core, GtkWindowOps& window, const WebKitOptions& options);
+  // Starts loading the page at once: the web process starts while the window is built.
+  WebKitPage(ShellCore& core, const WebKitOptions& options);
   WebKitWebView* view() const { return view_; }
+  // Puts the view in the window.
+  void place_in(GtkWindowOps& window);
 
   void answer(CallId id, const Answer& answer) override;
   void deliver_events(const std::string& batch) override;
@@ -84,7 +87,6 @@ class WebKitPage : public PageHost {
   };
 
   ShellCore& core_;
-  GtkWindowOps& window_;
   WebKitWebView* view_ = nullptr;
   std::map<CallId, Reply> replies_;
   CallId next_id_ = 1;

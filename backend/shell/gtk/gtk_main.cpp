@@ -25,10 +25,11 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
 
   // The shell lives until the process ends: the watcher thread may still emit into it.
   auto* core = new ShellCore({paths, commands, options.launch});
+  auto* page = new WebKitPage(*core, {options.automation});
   auto* window = new GtkWindowOps(*core);
   auto* dialogs = new GtkDialogs(window->window());
-  auto* page = new WebKitPage(*core, *window, {options.automation});
   core->attach(*window, *dialogs, *page);
+  page->place_in(*window);
 
   // Hidden until the page has restored its geometry and asks to be shown; realized but not
   // mapped, so the page loads and runs meanwhile.

@@ -85,8 +85,7 @@ std::string load_resource_text(const char* path) {
   return text;
 }
 
-WebKitPage::WebKitPage(ShellCore& core, GtkWindowOps& window, const WebKitOptions& options)
-    : core_(core), window_(window) {
+WebKitPage::WebKitPage(ShellCore& core, const WebKitOptions& options) : core_(core) {
   WebKitWebContext* context = webkit_web_context_get_default();
   register_app_scheme(context);
   if (options.automation) {
@@ -119,13 +118,15 @@ WebKitPage::WebKitPage(ShellCore& core, GtkWindowOps& window, const WebKitOption
   g_object_unref(content);
   const GdkRGBA background{221 / 255.0, 221 / 255.0, 221 / 255.0, 1.0};
   webkit_web_view_set_background_color(view_, &background);
-  // Starting the web process and loading the page take most of the start-up: ask for the
-  // page first, the window is built while that runs.
-  webkit_web_view_load_uri(view_, kEntryUri);
-
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+  // Starting the web process and loading the page take most of the start-up: ask for the
+  // page first, the window is built while that runs.
+  webkit_web_view_load_uri(view_, kEntryUri);
+}
+
+void WebKitPage::place_in(GtkWindowOps& window) {
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window.window());
   window.track_presses(GTK_WIDGET(view_));
   gtk_container_add(GTK_CONTAINER(window.window()), GTK_WIDGET(view_));

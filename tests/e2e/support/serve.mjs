@@ -14,12 +14,19 @@ const { Builder } = require("selenium-webdriver");
 const chrome = require("selenium-webdriver/chrome");
 
 /**
- * Copies build/orvo into a fresh folder and runs `orvo serve ARGS --no-browser`; resolves with
- * the printed address once it is listening. `env` replaces variables (DISPLAY: "" for none).
+ * Copies build/orvo (or `binary`) into a fresh folder and runs `orvo serve ARGS --no-browser`
+ * there (through `runner`, e.g. ["wine"], when given); resolves with the printed address once
+ * it is listening. `env` replaces variables (undefined removes one).
  */
-export async function startServe({ args = [], env = {}, binary = path.join(root, "build/orvo"), prepare } = {}) {
+export async function startServe({
+  args = [],
+  env = {},
+  binary = path.join(root, "build/orvo"),
+  runner = [],
+  prepare,
+} = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-serve-"));
-  const copy = path.join(home, "orvo");
+  const copy = path.join(home, path.basename(binary));
   fs.copyFileSync(binary, copy);
   fs.chmodSync(copy, 0o755);
   await prepare?.(home);
@@ -28,13 +35,14 @@ export async function startServe({ args = [], env = {}, binary = path.join(root,
     if (value === undefined) delete environment[key];
     else environment[key] = value;
   }
-  const child = spawn(copy, ["serve", ...args, "--no-browser"], {
+  const [program, ...before] = [...runner, copy];
+  const child = spawn(program, [...before, "serve", ...args, "--no-browser"], {
     env: environment,
     stdio: ["ignore", "pipe", "inherit"],
   });
   const lines = readline.createInterface({ input: child.stdout });
   const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("orvo serve printed no address")), 15000);
+    const timer = setTimeout(() => reject(new Error("orvo serve printed no address")), 60000);
     lines.once("line", (line) => {
       clearTimeout(timer);
       resolve(line.trim());
