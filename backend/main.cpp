@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "usage:\n"
     "  orvo [FOLDER]                open the IDE window, FOLDER as the workspace\n"
     "  orvo FILE                    open the IDE window on FILE's folder, FILE active\n"
+    "  orvo serve [FOLDER] [--port N] [--no-browser]\n"
+    "                               serve the IDE to the browser on 127.0.0.1\n"
     "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] [--format text|json|github|sarif] FILE|FOLDER...\n"
@@ -53,12 +55,15 @@ constexpr const char* kUsage =
 
 using Subcommand = std::function<int(const std::vector<std::string>&)>;
 
+int run_serve_cli(const std::vector<std::string>& args);
+
 const std::map<std::string, Subcommand>& subcommands() {
   static const std::map<std::string, Subcommand> table = {
       {"call", orvo::run_call_cli},   {"parse", orvo::run_parse_cli},
       {"check", orvo::run_check_cli}, {"render", orvo::run_render_cli},
       {"watch", orvo::run_watch_cli}, {"import", orvo::run_import_cli},
       {"site", orvo::run_site_cli},   {"lsp", orvo::run_lsp_cli},
+      {"serve", run_serve_cli},
   };
   return table;
 }
@@ -79,17 +84,74 @@ int run_subcommand(const std::string& name, const Subcommand& tool,
   return 1;
 }
 
-int run_window(const orvo::ShellOptions& options) {
-  orvo::AppPaths paths;
+// The folder or file named on the command line; one that cannot be opened is not fatal.
+std::optional<orvo::LaunchTarget> launch_target(const std::optional<std::string>& target) {
+  if (!target) return std::nullopt;
   try {
-    paths = orvo::resolve_app_paths();
+    return orvo::resolve_launch_target(*target, std::filesystem::current_path());
+  } catch (const std::exception& e) {
+    std::cerr << "orvo: " << e.what() << "\n";
+    return std::nullopt;
+  }
+}
+
+std::optional<orvo::AppPaths> app_paths() {
+  try {
+    orvo::AppPaths paths = orvo::resolve_app_paths();
     orvo::ensure_portable_dirs(paths);
+    return paths;
   } catch (const orvo::StartupError& e) {
     std::cerr << e.what() << "\n";
-    return 1;
+    return std::nullopt;
   }
+}
+
+int run_serve_cli(const std::vector<std::string>& args) {
+  orvo::ServeOptions options;
+  std::optional<std::string> target;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--no-browser") {
+      options.open_browser = false;
+    } else if (arg == "--port") {
+      int port = -1;
+      if (i + 1 < args.size()) {
+        try {
+          size_t used = 0;
+          port = std::stoi(args[i + 1], &used);
+          if (used != args[i + 1].size()) port = -1;
+        } catch (const std::exception&) {
+          port = -1;
+        }
+      }
+      if (port < 0 || port > 65535) {
+        std::cerr << "orvo serve: --port needs a port number (0-65535)\n";
+        return 2;
+      }
+      options.port = port;
+      ++i;
+    } else if (arg.starts_with('-')) {
+      std::cerr << "orvo serve: unknown argument '" << arg << "'\n" << kUsage;
+      return 2;
+    } else if (target) {
+      std::cerr << "orvo serve: more than one folder or file given: '" << arg << "'\n";
+      return 2;
+    } else {
+      target = arg;
+    }
+  }
+  options.launch = launch_target(target);
+  const std::optional<orvo::AppPaths> paths = app_paths();
+  if (!paths) return 1;
+  orvo::run_serve(*paths, orvo::CommandTable::standard(), options);
+  return 0;
+}
+
+int run_window(const orvo::ShellOptions& options) {
+  const std::optional<orvo::AppPaths> paths = app_paths();
+  if (!paths) return 1;
   try {
-    orvo::run_window_shell(paths, orvo::CommandTable::standard(), options);
+    orvo::run_window_shell(*paths, orvo::CommandTable::standard(), options);
   } catch (const std::exception& e) {
     std::cerr << "error while running orvo: " << e.what() << "\n";
     return 1;

@@ -105,6 +105,12 @@ void run_window_shell(const AppPaths& paths, const CommandTable& commands,
   entry_point<RunShell>(module, "shell", "orvo_shell_run")(paths, commands, options);
 }
 
+void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeOptions& options) {
+  using RunServe = void (*)(const AppPaths&, const CommandTable&, const ServeOptions&);
+  void* module = load_module("shell", orvo_shell_module_start, orvo_shell_module_end);
+  entry_point<RunServe>(module, "shell", "orvo_serve_run")(paths, commands, options);
+}
+
 std::string toPng(const std::string& svg, double wanted, bool alpha, std::string& error) {
   return raster_module().png(svg, wanted, alpha, error);
 }

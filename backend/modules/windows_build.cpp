@@ -15,6 +15,10 @@ void run_window_shell(const AppPaths&, const CommandTable&, const ShellOptions&)
       "see orvo --help)");
 }
 
+void run_serve(const AppPaths&, const CommandTable&, const ServeOptions&) {
+  throw std::runtime_error("orvo serve is not available in this build");
+}
+
 std::string toPng(const std::string&, double, bool, std::string& error) {
   error = "PNG output is not available in this build";
   return {};

@@ -1,5 +1,6 @@
-// The desktop window with the embedded web view that runs the UI. This is the
-// platform layer: a WebView2 port implements the same function.
+// The desktop window with the embedded web view that runs the UI, and the same UI served to
+// the user's browser. Each platform's host implements these (backend/shell/gtk/,
+// backend/shell/win/) over the shared core of shell_core.h.
 #pragma once
 
 #include <optional>
@@ -19,5 +20,15 @@ struct ShellOptions {
 // Throws std::runtime_error when the window cannot be created.
 void run_window_shell(const AppPaths& paths, const CommandTable& commands,
                       const ShellOptions& options);
+
+struct ServeOptions {
+  std::optional<LaunchTarget> launch;
+  int port = 0;              // 0: a free port
+  bool open_browser = true;  // else only print the address
+};
+
+// Serves the UI on 127.0.0.1 until the process is interrupted; prints the address with its
+// token on standard output first. Throws std::runtime_error when it cannot listen.
+void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeOptions& options);
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 // The page's typed client of the window shell: commands, events, window operations,
-// native dialogs. Every other UI module reaches the backend through this file.
+// native dialogs. Every other UI module reaches the backend through this file; the host's
+// transport (backend/shell/page/bridge.js) provides `window.__orvo`.
 
 interface ShellBridge {
   invoke(command: string, args: Record<string, unknown> | null): Promise<unknown>;
@@ -100,10 +101,18 @@ export interface LaunchTarget {
   file: string | null;
 }
 
+/** Where the page runs: the program's window, or a browser's tab (`orvo serve`). */
+export interface HostInfo {
+  kind: 'window' | 'browser';
+  /** Whether the system's folder picker and save dialog can be shown (not without a display). */
+  nativeDialogs: boolean;
+}
+
 /** The program itself. */
 export const app = {
   /** What `orvo PATH` asked to open; null without a path or when the path was unusable. */
   launchTarget: () => invoke<LaunchTarget | null>('app.launchTarget'),
+  host: () => invoke<HostInfo>('app.host'),
 };
 
 export interface FileFilter {
@@ -118,8 +127,9 @@ export const dialogs = {
     invoke<string | null>('dialog.saveFile', { options }),
 };
 
-/** The system's handlers for links and files. */
+/** The system's handlers for links and files, and its clipboard. */
 export const system = {
   openUrl: (url: string) => invoke<void>('shell.openUrl', { url }),
   revealPath: (path: string) => invoke<void>('shell.revealPath', { path }),
+  writeClipboard: (text: string) => invoke<void>('clipboard.writeText', { text }),
 };

@@ -5,14 +5,19 @@ import { mount } from 'svelte';
 import { loadCore } from '../diagram/core';
 import { createStores, type WindowOps } from '../state';
 import App from './App.svelte';
-import { app, appWindow, dialogs, invoke, listen } from './bridge';
+import { app, appWindow, invoke, listen } from './bridge';
+import { installPageBehaviours } from './page-behaviours';
+import { nativeWindowShell } from './window-shell';
 import './theme.css';
 
 const windowOps: WindowOps = {
   ...appWindow,
   launchTarget: app.launchTarget,
-  saveFile: dialogs.saveFile,
+  // The native save dialog, or the page's own question where there is none (`orvo serve`).
+  saveFile: nativeWindowShell.saveFile,
 };
+
+void installPageBehaviours();
 
 const stores = createStores({ invoke, listen }, windowOps);
 

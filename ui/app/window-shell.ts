@@ -3,7 +3,7 @@
 // tests provide their own through `provideWindowShell`.
 
 import { getContext, setContext } from 'svelte';
-import { appWindow, dialogs, system, type FileFilter } from './bridge';
+import { app, appWindow, dialogs, system, type FileFilter } from './bridge';
 
 export interface SaveDialogOptions {
   title: string;
@@ -28,15 +28,31 @@ export interface WindowShell {
   revealPath(path: string): Promise<void>;
 }
 
+let host: ReturnType<typeof app.host> | null = null;
+const nativeDialogs = async () => (await (host ??= app.host())).nativeDialogs;
+
+/**
+ * Where the system cannot show a dialog (`orvo serve` without a display) the page asks for the
+ * path itself; cancelling answers null as a cancelled dialog does.
+ */
+function askForPath(question: string, suggestion: string): string | null {
+  const answer = window.prompt(question, suggestion)?.trim();
+  return answer ? answer : null;
+}
+
 export const nativeWindowShell: WindowShell = {
   isMaximized: () => appWindow.isMaximized(),
   onResized: (cb) => appWindow.onResized(() => cb()),
   minimize: () => appWindow.minimize(),
   toggleMaximize: () => appWindow.toggleMaximize(),
   requestClose: () => appWindow.close(),
-  pickFolder: () => dialogs.pickFolder(),
-  saveFile: (options) => dialogs.saveFile(options),
-  writeClipboard: (text) => navigator.clipboard.writeText(text),
+  pickFolder: async () =>
+    (await nativeDialogs()) ? dialogs.pickFolder() : askForPath('Folder to open (full path):', ''),
+  saveFile: async (options) =>
+    (await nativeDialogs())
+      ? dialogs.saveFile(options)
+      : askForPath(`${options.title} (full path):`, options.defaultPath),
+  writeClipboard: (text) => system.writeClipboard(text),
   revealPath: (path) => system.revealPath(path),
 };
 

@@ -1,12 +1,14 @@
-// Injected at document start: the page's side of the command bridge, event
-// delivery, the drag region and external links.
+// Runs before the page's own scripts: the page's end of the shell's message channel, on
+// whichever transport the host offers. It only carries messages: `invoke` sends a call and
+// settles with its answer, `listen`/`unlisten` subscribe to the shell's events. The messages
+// themselves are described in backend/shell/page_protocol.h.
 (() => {
   if (window.__orvo) return;
   const handlers = new Map(); // event name -> Map(id -> handler)
-  let nextId = 1;
+  let nextListener = 1;
 
   // Bytes (an export's `data`, a Uint8Array) travel as base64 text beside the arguments:
-  // the message channel would turn them into an object with a key per byte.
+  // the channel would turn them into an object with a key per byte.
   function base64(bytes) {
     const CHUNK = 0x8000;
     const parts = [];
@@ -21,27 +23,7 @@
     return { cmd: command, args: args ?? null };
   }
 
-  async function invoke(command, args) {
-    try {
-      return await window.webkit.messageHandlers.orvo.postMessage(message(command, args));
-    } catch (error) {
-      // The backend's rejection is one text; hand it on as that text.
-      throw error && typeof error.message === 'string' ? error.message : String(error);
-    }
-  }
-
-  function listen(event, handler) {
-    if (!handlers.has(event)) handlers.set(event, new Map());
-    const id = nextId++;
-    handlers.get(event).set(id, handler);
-    return id;
-  }
-
-  function unlisten(event, id) {
-    handlers.get(event)?.delete(id);
-  }
-
-  // Called by the shell with a list of [event, payload] pairs.
+  // A list of [event, payload] pairs from the shell, in the order emitted.
   function dispatch(batch) {
     for (const [event, payload] of batch) {
       for (const handler of [...(handlers.get(event)?.values() ?? [])]) {
@@ -54,59 +36,86 @@
     }
   }
 
-  window.__orvo = { invoke, listen, unlisten, dispatch };
-
-  // Forward page errors to the program's standard error stream.
-  const forward = (level, parts) =>
-    invoke('console.log', { level, text: parts.map((p) => (p instanceof Error ? p.stack || p.message : typeof p === 'string' ? p : JSON.stringify(p))).join(' ') }).catch(() => {});
-  for (const level of ['error', 'warn']) {
-    const original = console[level].bind(console);
-    console[level] = (...parts) => {
-      original(...parts);
-      forward(level, parts);
-    };
+  // Transports whose messages carry ids: answers come back as {id, ok} or {id, error}, events
+  // as {events}.
+  const pending = new Map(); // id -> {resolve, reject}
+  let nextCall = 1;
+  function receive(data) {
+    if (Array.isArray(data.events)) return dispatch(data.events);
+    const call = pending.get(data.id);
+    if (!call) return;
+    pending.delete(data.id);
+    if ('error' in data) call.reject(data.error);
+    else call.resolve(data.ok);
   }
-  window.addEventListener('error', (e) => forward('error', [e.error ?? e.message]));
-  window.addEventListener('unhandledrejection', (e) => forward('error', ['unhandled rejection:', e.reason]));
+  function withIds(post) {
+    return (msg) =>
+      new Promise((resolve, reject) => {
+        const id = nextCall++;
+        pending.set(id, { resolve, reject });
+        post({ id, ...msg });
+      });
+  }
 
-  // Drag region: press the primary button on a marked element and move to drag the
-  // window; a double click toggles maximize. Controls inside the region stay usable.
-  const DRAG_ATTRIBUTE = 'data-drag-region';
-  const interactive = 'button, a, input, textarea, select, [contenteditable], [data-no-drag]';
-  let press = null;
-  const inDragRegion = (target) =>
-    target instanceof Element && target.closest(`[${DRAG_ATTRIBUTE}]`) && !target.closest(interactive);
-  window.addEventListener('mousedown', (e) => {
-    press = e.button === 0 && inDragRegion(e.target) ? { x: e.screenX, y: e.screenY } : null;
-  }, true);
-  window.addEventListener('mousemove', (e) => {
-    if (!press || (e.buttons & 1) === 0) return (press = null);
-    if (Math.abs(e.screenX - press.x) > 3 || Math.abs(e.screenY - press.y) > 3) {
-      press = null;
-      invoke('window.startDrag', {}).catch(() => {});
+  function socketTransport(url) {
+    const waiting = [];
+    let socket = null;
+    let lost = null;
+    function connect() {
+      socket = new WebSocket(url);
+      socket.onopen = () => {
+        for (const text of waiting.splice(0)) socket.send(text);
+      };
+      socket.onmessage = (e) => receive(JSON.parse(e.data));
+      socket.onclose = () => {
+        lost = 'the connection to orvo was closed';
+        for (const call of pending.values()) call.reject(lost);
+        pending.clear();
+      };
     }
-  }, true);
-  window.addEventListener('mouseup', () => (press = null), true);
-  window.addEventListener('dblclick', (e) => {
-    if (e.button === 0 && inDragRegion(e.target)) invoke('window.toggleMaximize', {}).catch(() => {});
-  });
+    connect();
+    return withIds((msg) => {
+      if (lost) return receive({ id: msg.id, error: lost });
+      const text = JSON.stringify(msg);
+      if (socket.readyState === WebSocket.OPEN) socket.send(text);
+      else waiting.push(text);
+    });
+  }
 
-  // Links that would open a new window go to the system's handler.
-  const EXTERNAL = ['http:', 'https:', 'mailto:', 'tel:'];
-  window.addEventListener('click', (e) => {
-    if (e.defaultPrevented || e.button !== 0 || e.altKey || e.metaKey) return;
-    const link = e.target instanceof Element ? e.target.closest('a[href]') : null;
-    if (!link) return;
-    const newWindow = link.target === '_blank' || e.ctrlKey || e.shiftKey;
-    let url;
-    try {
-      url = new URL(link.href, location.href);
-    } catch {
-      return;
-    }
-    if (newWindow && EXTERNAL.includes(url.protocol)) {
-      e.preventDefault();
-      invoke('shell.openUrl', { url: url.href }).catch(() => {});
-    }
-  });
+  let send;
+  if (window.webkit?.messageHandlers?.orvo) {
+    // WebKitGTK: the message handler replies to each message itself.
+    const handler = window.webkit.messageHandlers.orvo;
+    send = async (msg) => {
+      try {
+        return await handler.postMessage(msg);
+      } catch (error) {
+        // The backend's rejection is one text; hand it on as that text.
+        throw error && typeof error.message === 'string' ? error.message : String(error);
+      }
+    };
+  } else if (window.chrome?.webview) {
+    // WebView2.
+    window.chrome.webview.addEventListener('message', (e) => receive(e.data));
+    send = withIds((msg) => window.chrome.webview.postMessage(msg));
+  } else if (window.__orvoSocketUrl) {
+    // `orvo serve`: a WebSocket to the program.
+    send = socketTransport(window.__orvoSocketUrl);
+  } else {
+    send = () => Promise.reject('no connection to the orvo shell');
+  }
+
+  window.__orvo = {
+    invoke: (command, args) => send(message(command, args)),
+    listen(event, handler) {
+      if (!handlers.has(event)) handlers.set(event, new Map());
+      const id = nextListener++;
+      handlers.get(event).set(id, handler);
+      return id;
+    },
+    unlisten(event, id) {
+      handlers.get(event)?.delete(id);
+    },
+    dispatch,
+  };
 })();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/gtk_shell.h"
+#include "shell/gtk/gtk_host.h"
 
 namespace orvo::shell {
 namespace {

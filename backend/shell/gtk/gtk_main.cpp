@@ -1,0 +1,43 @@
+// The window on GTK 3 + WebKitGTK 4.1: the module's entry point.
+#include <stdexcept>
+
+#include "shell/gtk/gtk_host.h"
+#include "shell/window_shell.h"
+
+extern "C" void orvo_ui_register_resource(void);
+
+namespace orvo::shell {
+
+// The module's entry point, looked up by the executable's loader.
+extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppPaths& paths,
+                                                                      const CommandTable& commands,
+                                                                      const ShellOptions& options) {
+  // WebKit's optimising WebAssembly tier, when it inlines calls, runs the diagram core
+  // (built with WebAssembly exceptions) several times slower than without inlining: a
+  // 200-element render took 100+ ms instead of ~20 ms. The web process reads its engine
+  // options from the environment it inherits; a value the user set stays.
+  g_setenv("JSC_useOMGInlining", "false", FALSE);
+  g_set_prgname("com.orvo.app");
+  g_set_application_name("orvo");
+  if (!gtk_init_check(nullptr, nullptr))
+    throw std::runtime_error("failed to initialize GTK: cannot open display");
+  orvo_ui_register_resource();
+
+  // The shell lives until the process ends: the watcher thread may still emit into it.
+  auto* core = new ShellCore({paths, commands, options.launch});
+  auto* page = new WebKitPage(*core, {options.automation});
+  auto* window = new GtkWindowOps(*core);
+  auto* dialogs = new GtkDialogs(window->window());
+  core->attach(*window, *dialogs, *page);
+  page->place_in(*window);
+
+  // Hidden until the page has restored its geometry and asks to be shown; realized but not
+  // mapped, so the page loads and runs meanwhile.
+  gtk_widget_realize(GTK_WIDGET(window->window()));
+  gtk_main();
+  // The window is gone. A command still running finishes (a write or a commit is not cut
+  // off halfway) before the process ends; commands not started are dropped.
+  core->stop();
+}
+
+}  // namespace orvo::shell

@@ -1,0 +1,162 @@
+// `orvo serve`: the IDE in Debian's Chromium over the loopback bridge, and every request
+// without this start's token, with another Host or from another site's page refused.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import os from "node:os";
+import { panels } from "./support/panels.mjs";
+import { openBrowser, rawRequest, socketHeaders, startServe } from "./support/serve.mjs";
+
+let server;
+let browser;
+const workspace = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-serve-ws-"));
+fs.writeFileSync(path.join(workspace, "shop.c4"), 'title Shop\nperson user "User"\n');
+
+before(async () => {
+  // The folder picker answers with the workspace (the window's tests do the same).
+  server = await startServe({ env: { ORVO_DIALOG_ANSWERS: workspace } });
+  browser = await openBrowser(server.url);
+});
+after(async () => {
+  await browser?.stop();
+  await server?.stop();
+  fs.rmSync(workspace, { recursive: true, force: true });
+});
+
+test("the address is loopback with a fresh token", () => {
+  assert.match(server.url, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}\/$/);
+});
+
+test("the page runs in the browser and its commands reach the backend", async () => {
+  const file = path.join(workspace, "new.c4");
+  assert.deepEqual(await browser.invoke("file_create", { path: file }), { ok: true, value: null });
+  const written = await browser.invoke("file_write", { path: file, content: "title Σ\n" });
+  assert.equal(written.ok, true);
+  assert.equal(fs.readFileSync(file, "utf8"), "title Σ\n");
+  assert.deepEqual(await browser.invoke("file_read", { path: "/no/such" }), {
+    ok: false,
+    error: "io error reading /no/such: No such file or directory (os error 2)",
+  });
+  // Bytes travel beside the arguments, as in the window.
+  const png = path.join(workspace, "out.bin");
+  const wrote = await browser.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__orvo.invoke('file_write_binary', { path: arguments[0], data: new Uint8Array([0, 1, 254, 255]) })
+       .then(() => done(true), (e) => done(String(e)));`,
+    png,
+  );
+  assert.equal(wrote, true);
+  assert.deepEqual([...fs.readFileSync(png)], [0, 1, 254, 255]);
+  assert.deepEqual(await browser.invoke("app.host"), {
+    ok: true,
+    value: { kind: "browser", nativeDialogs: true },
+  });
+});
+
+test("the watcher's events reach the page", async () => {
+  assert.equal((await browser.invoke("watcher_start", { path: workspace })).ok, true);
+  await browser.driver.executeScript(
+    `window.__changes = [];
+     window.__orvo.listen('workspace:fs-change', (batch) => window.__changes.push(...batch));`,
+  );
+  fs.writeFileSync(path.join(workspace, "watched.c4"), "title W\n");
+  await browser.driver.wait(
+    async () =>
+      browser.driver.executeScript(
+        "return window.__changes.some((c) => c.path.endsWith('/watched.c4'))",
+      ),
+    10000,
+    "no change event arrived",
+  );
+  await browser.invoke("watcher_stop");
+});
+
+test("the UI opens a workspace, a file and its diagram as in the window", async () => {
+  const ui = panels(browser.driver);
+  await ui.openWorkspace(1);
+  await ui.waitRow("shop.c4");
+  await (await ui.row("shop.c4")).click();
+  await browser.driver.wait(
+    async () =>
+      browser.driver.executeScript(
+        "return [...document.querySelectorAll('svg text')].some((t) => t.textContent === 'User')",
+      ),
+    10000,
+    "the diagram was not drawn",
+  );
+});
+
+test("requests without the token, with another Host or from another site are refused", async () => {
+  const { port, token } = server;
+  const page = `/${token}/`;
+  const cases = [
+    ["the page with its token", page, {}, 200],
+    ["the page without a token", "/", {}, 403],
+    ["an asset without a token", "/index.html", {}, 403],
+    ["a wrong token", `/${"0".repeat(64)}/`, {}, 403],
+    ["a token's prefix", `/${token.slice(0, 32)}/`, {}, 403],
+    ["another Host (DNS rebinding)", page, { Host: `attacker.example:${port}` }, 421],
+    ["no Host", page, { Host: null }, 421],
+    ["another port in Host", page, { Host: `127.0.0.1:${port + 1}` }, 421],
+    ["another site's Origin", page, { Origin: "http://attacker.example" }, 403],
+    ["a cross-site fetch", page, { "Sec-Fetch-Site": "cross-site" }, 403],
+    ["the socket from the page's origin", `/${token}/bridge`, socketHeaders(`http://127.0.0.1:${port}`), 101],
+    ["the socket without an Origin", `/${token}/bridge`, socketHeaders(null), 403],
+    ["the socket from another site", `/${token}/bridge`, socketHeaders("http://attacker.example"), 403],
+    ["the socket from a sandboxed page", `/${token}/bridge`, socketHeaders("null"), 403],
+    ["the socket without the token", "/bridge", socketHeaders(`http://127.0.0.1:${port}`), 403],
+    [
+      "the socket with another Host",
+      `/${token}/bridge`,
+      { ...socketHeaders(`http://127.0.0.1:${port}`), Host: `attacker.example:${port}` },
+      421,
+    ],
+  ];
+  for (const [label, target, headers, status] of cases) {
+    assert.equal(await rawRequest(server.port, target, headers), status, label);
+  }
+});
+
+test("another site's page in the same browser cannot reach the bridge", async () => {
+  // A page of another origin (a data: URL) tries the socket with the right token: refused.
+  const other = await browser.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const html = '<script>const s = new WebSocket(' + JSON.stringify(arguments[0]) + ');' +
+       's.onopen = () => parent.postMessage("open", "*"); s.onerror = () => parent.postMessage("refused", "*");<\\/script>';
+     const frame = document.createElement('iframe');
+     frame.setAttribute('sandbox', 'allow-scripts');
+     frame.srcdoc = html;
+     window.addEventListener('message', (e) => done(e.data), { once: true });
+     document.body.appendChild(frame);`,
+    server.url.replace(/^http/, "ws") + "bridge",
+  );
+  assert.equal(other, "refused");
+});
+
+test("without a display the page asks for the folder itself", async () => {
+  const headless = await startServe({ env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined } });
+  const page = await openBrowser(headless.url);
+  try {
+    assert.deepEqual(await page.invoke("app.host"), {
+      ok: true,
+      value: { kind: "browser", nativeDialogs: false },
+    });
+    const ui = panels(page.driver);
+    await ui.click("More actions");
+    await ui.pick("Open Workspace…");
+    const prompt = await page.driver.wait(async () => {
+      try {
+        return await page.driver.switchTo().alert();
+      } catch {
+        return null;
+      }
+    }, 5000);
+    await prompt.sendKeys(workspace);
+    await prompt.accept();
+    await ui.waitRow("shop.c4");
+  } finally {
+    await page.stop();
+    await headless.stop();
+  }
+});
