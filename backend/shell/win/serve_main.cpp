@@ -1,0 +1,116 @@
+// `orvo serve` on Windows: the thread's message loop is the shell's thread, the system's
+// dialogs are the native dialogs, the browser is the system's default.
+#include <objbase.h>
+#include <windows.h>
+
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+#include "shell/serve/serve_host.h"
+#include "shell/serve/socket.h"
+#include "shell/win/win_host.h"
+#include "shell/window_shell.h"
+
+namespace orvo {
+namespace {
+// The thread's message loop as the shell's thread for `orvo serve`: a message-only window
+// receives the posted tasks.
+class MessageLoop {
+ public:
+  MessageLoop() {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+      if (message == WM_APP + 1) {
+        auto* self = reinterpret_cast<MessageLoop*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self) self->run_posted();
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, w, l);
+    };
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"orvo.serve";
+    RegisterClassExW(&window_class);
+    hwnd_ = CreateWindowExW(0, L"orvo.serve", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            window_class.hInstance, nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    thread_ = GetCurrentThreadId();
+  }
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    PostMessageW(hwnd_, WM_APP + 1, 0, 0);
+  }
+  void quit() { PostThreadMessageW(thread_, WM_QUIT, 0, 0); }
+  void run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+ private:
+  void run_posted() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+  HWND hwnd_;
+  DWORD thread_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+class ResourceAssets : public serve::AssetSource {
+ public:
+  std::optional<std::string> ui_file(const std::string& path) override {
+    return shell::ui_resource(path);
+  }
+  std::string bridge_script() override { return shell::bridge_resource(); }
+};
+
+MessageLoop* serving = nullptr;
+
+}  // namespace
+
+void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeOptions& options) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Everything lives until the process ends: the watcher and the connections may still post.
+  auto* loop = new MessageLoop();
+  auto* core = new shell::ShellCore({paths, commands, options.launch, true, true});
+  auto* window =
+      new serve::BrowserWindow([loop](std::function<void()> task) { loop->post(std::move(task)); });
+  auto* dialogs = new shell::Win32Dialogs(nullptr);
+  auto* assets = new ResourceAssets();
+  auto* page = new serve::SocketPage(*core, *window, *assets, serve::random_token());
+  core->attach(*window, *dialogs, *page);
+  serve::HttpServer server(options.port, *page);
+  page->set_port(server.port());
+  const std::string url = page->url();
+  std::cout << url << std::endl;
+  if (options.open_browser && !dialogs->open_url(url))
+    std::cerr << "orvo serve: could not open a browser; open the address above" << std::endl;
+  serving = loop;
+  SetConsoleCtrlHandler(
+      [](DWORD) -> BOOL {
+        serving->quit();
+        return TRUE;
+      },
+      TRUE);
+  loop->run();
+  server.stop();
+  core->stop();
+}
+
+}  // namespace orvo
