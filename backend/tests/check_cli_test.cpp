@@ -117,11 +117,15 @@ TEST_F(CheckCli, JsonLinesAndGithubAnnotations) {
   std::vector<nlohmann::json> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(rows.size(), 4u) << json.out;
-  EXPECT_EQ(rows[0], nlohmann::json::parse(R"({"file":")" + odd +
-                                           R"(","line":1,"column":3,)"
-                                           R"("endLine":1,"endColumn":16,"severity":"warning",)"
-                                           R"("code":"unrecognized-line",)"
-                                           R"("message":"unrecognized line: bogus"})"));
+  // Built as an object: a Windows path's backslashes must not be pasted into JSON text.
+  EXPECT_EQ(rows[0], (nlohmann::json{{"file", odd},
+                                     {"line", 1},
+                                     {"column", 3},
+                                     {"endLine", 1},
+                                     {"endColumn", 16},
+                                     {"severity", "warning"},
+                                     {"code", "unrecognized-line"},
+                                     {"message", "unrecognized line: bogus"}}));
   // The range runs to the end of the line, comment included; é is one UTF-16 unit, the emoji two.
   EXPECT_EQ(rows[1]["endColumn"], 6);
   EXPECT_EQ(rows[3]["severity"], "error");
