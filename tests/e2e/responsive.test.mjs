@@ -100,7 +100,11 @@ test("a pull whose remote does not answer leaves the window responsive", async (
     "dialog.pickFolder",
   ])
     waits.push(await timeWindowCall(name));
-  assert.deepEqual(await answers(), [], "the window calls waited for the pull");
+  assert.deepEqual(
+    (await answers()).filter((a) => a.name === "git_pull"),
+    [],
+    "the window calls waited for the pull",
+  );
   t.diagnostic(
     `window calls during the pull: ${waits.map((ms) => ms.toFixed(1))} ms`,
   );
@@ -129,13 +133,18 @@ test("a pull whose remote does not answer leaves the window responsive", async (
     assert.ok(i < 100, `no change event: ${JSON.stringify(changes)}`);
     await sleep(20);
   }
+  // File commands run on their own lane: the saves reach the disk while the pull waits.
   assert.deepEqual(
-    await answers(),
-    [],
-    "the commands answered before the pull ended",
+    (await answers()).map((a) => [a.name, a.ok]),
+    [
+      ["file_write", true],
+      ["file_write", true],
+      ["file_read", true],
+    ],
+    "the file commands waited for the pull",
   );
 
-  // The commands answer after the pull, in the order they were sent.
+  // The pulls answer after their remote gives up, in the order they were sent.
   for (let i = 0; (await answers()).length < 5; i++) {
     assert.ok(i < (HANG_SECONDS + 20) * 10, "the commands never answered");
     await sleep(100);
@@ -144,23 +153,23 @@ test("a pull whose remote does not answer leaves the window responsive", async (
   assert.deepEqual(
     got.map((a) => [a.name, a.ok]),
     [
-      ["git_pull", true],
-      ["git_pull", true],
       ["file_write", true],
       ["file_write", true],
       ["file_read", true],
+      ["git_pull", true],
+      ["git_pull", true],
     ],
   );
-  assert.equal(got[0].value.success, false);
-  assert.match(got[0].value.stderr, /Could not read from remote repository/);
-  assert.equal(got[4].value.content, "title Second\n");
+  assert.equal(got[3].value.success, false);
+  assert.match(got[3].value.stderr, /Could not read from remote repository/);
+  assert.equal(got[2].value.content, "title Second\n");
   for (let i = 1; i < got.length; i++) assert.ok(got[i].at >= got[i - 1].at);
   // The second pull started only after the first had answered: it waited for its remote too.
   assert.ok(
-    got[1].at - got[0].at >= (HANG_SECONDS - 1) * 1000,
+    got[4].at - got[3].at >= (HANG_SECONDS - 1) * 1000,
     JSON.stringify(got),
   );
   t.diagnostic(
-    `the pulls answered ${(got[1].at - got[0].at).toFixed(0)} ms apart`,
+    `the pulls answered ${(got[4].at - got[3].at).toFixed(0)} ms apart`,
   );
 });
