@@ -31,7 +31,8 @@ int frame_thickness(UINT dpi) {
 RECT work_area_of(HWND hwnd) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &info);
+  GetMonitorInfoW(
+      MonitorFromWindow(hwnd, hwnd ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY), &info);
   return info.rcWork;
 }
 
@@ -131,12 +132,11 @@ LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_NCCALCSIZE:
       if (w) {
-        // The whole window is client area; a maximised window, which the system places with
-        // its frame outside the monitor, keeps its content inside the work area.
+        // The whole window is client area. A maximised window fills the work area exactly
+        // (WM_GETMINMAXINFO); should the system still place its frame outside the monitor,
+        // the content keeps to the work area.
         auto& proposed = reinterpret_cast<NCCALCSIZE_PARAMS*>(l)->rgrc[0];
         if (IsZoomed(hwnd_)) {
-          const int frame = frame_thickness(dpi_of(hwnd_));
-          InflateRect(&proposed, -frame, -frame);
           const RECT work = work_area_of(hwnd_);
           IntersectRect(&proposed, &proposed, &work);
         }
@@ -149,6 +149,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
       auto& info = *reinterpret_cast<MINMAXINFO*>(l);
       const UINT dpi = dpi_of(hwnd_);
       info.ptMinTrackSize = {scaled(kMinWidth, dpi), scaled(kMinHeight, dpi)};
+      // Maximised: the work area of the window's monitor, so nothing hangs over the monitor's
+      // edge or under the taskbar (the position is relative to the monitor).
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+      const RECT& work = monitor.rcWork;
+      info.ptMaxPosition = {work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
+      info.ptMaxSize = {work.right - work.left, work.bottom - work.top};
       return 0;
     }
     case WM_DPICHANGED: {
