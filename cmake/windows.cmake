@@ -125,8 +125,9 @@ target_compile_definitions(backend_tests PRIVATE ORVO_SOURCE_DIR="${PROJECT_SOUR
 if(ORVO_WINDOW)
   add_executable(shell_probe WIN32 ${ORVO_SHELL}/testing/shell_probe.cpp
                                    ${ORVO_SHELL}/testing/probe_host_win.cpp
-                                   ${ORVO_SHELL}/win/win_window.cpp
+                                   ${ORVO_SHELL}/win/win_window.cpp ${ORVO_SHELL}/win/win_dialogs.cpp
                                    ${PROJECT_SOURCE_DIR}/backend/modules/windows_build.cpp)
-  target_link_libraries(shell_probe PRIVATE orvo_shell_core orvo_backend user32 gdi32 dwmapi shcore)
+  target_link_libraries(shell_probe PRIVATE orvo_shell_core orvo_backend user32 gdi32 ole32 shell32
+                                            shlwapi dwmapi shcore uuid)
   set_target_properties(shell_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
