@@ -52,9 +52,25 @@ class Handler final : public Interface {
   ULONG refs_ = 1;
 };
 
+// A new handler, released at the end of the full expression that passes it on: WebView2
+// keeps its own reference for as long as it needs one.
+template <typename Interface>
+class NewHandler {
+ public:
+  explicit NewHandler(Interface* handler) : handler_(handler) {}
+  NewHandler(const NewHandler&) = delete;
+  NewHandler& operator=(const NewHandler&) = delete;
+  ~NewHandler() { handler_->Release(); }
+  operator Interface*() const { return handler_; }
+
+ private:
+  Interface* handler_;
+};
+
 template <typename Interface, typename... Args>
-Interface* handler(const IID& iid, std::type_identity_t<std::function<HRESULT(Args...)>> run) {
-  return new Handler<Interface, Args...>(iid, std::move(run));
+NewHandler<Interface> handler(const IID& iid,
+                              std::type_identity_t<std::function<HRESULT(Args...)>> run) {
+  return NewHandler<Interface>(new Handler<Interface, Args...>(iid, std::move(run)));
 }
 
 std::string take_string(LPWSTR text) {

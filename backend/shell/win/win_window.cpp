@@ -15,7 +15,6 @@
 namespace orvo::shell {
 namespace {
 
-constexpr UINT kRunPosted = WM_APP + 1;
 constexpr wchar_t kClassName[] = L"orvo.main";
 constexpr int kWidth = 1280, kHeight = 800, kMinWidth = 800, kMinHeight = 500;  // logical px
 
@@ -127,8 +126,8 @@ LRESULT Win32Window::hit_test(LPARAM l) const {
 
 LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
-    case kRunPosted:
-      run_posted();
+    case PostedTasks::kMessage:
+      tasks_.run();
       return 0;
     case WM_NCCALCSIZE:
       if (w) {
@@ -192,27 +191,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd_, message, w, l);
 }
 
-void Win32Window::post(std::function<void()> task) {
-  {
-    std::lock_guard lock(tasks_mutex_);
-    tasks_.push_back(std::move(task));
-  }
-  // One message may carry several tasks; they still run in the order posted.
-  PostMessageW(hwnd_, kRunPosted, 0, 0);
-}
-
-void Win32Window::run_posted() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(tasks_mutex_);
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-  }
-}
+void Win32Window::post(std::function<void()> task) { tasks_.post(hwnd_, std::move(task)); }
 
 void Win32Window::show() {
   if (IsWindowVisible(hwnd_)) {
