@@ -42,20 +42,6 @@ add_library(orvo_shell_core STATIC ${ORVO_SHELL}/shell_core.cpp ${ORVO_SHELL}/pa
                                    ${ORVO_SERVE_SOURCES})
 target_link_libraries(orvo_shell_core PUBLIC orvo_backend)
 
-# The UI, the page's bridge and the application manifest, compiled into the executable's
-# resources.
-enable_language(RC)
-set(ORVO_UI_DIST ${PROJECT_SOURCE_DIR}/ui/dist CACHE PATH "Built UI assets compiled into the executable")
-file(GLOB_RECURSE ORVO_UI_FILES CONFIGURE_DEPENDS ${ORVO_UI_DIST}/*)
-set(ORVO_RESOURCE_RC ${CMAKE_BINARY_DIR}/orvo_resources.rc)
-add_custom_command(
-  OUTPUT ${ORVO_RESOURCE_RC}
-  COMMAND ${PROJECT_SOURCE_DIR}/scripts/gen-win-resources ${ORVO_UI_DIST} ${ORVO_SHELL}/placeholder
-          ${ORVO_SHELL}/page ${ORVO_SHELL}/win/orvo.manifest ${ORVO_RESOURCE_RC}
-  DEPENDS ${ORVO_UI_FILES} ${PROJECT_SOURCE_DIR}/scripts/gen-win-resources
-          ${ORVO_SHELL}/placeholder/index.html ${ORVO_SHELL}/page/bridge.js ${ORVO_SHELL}/win/orvo.manifest
-  COMMENT "Embedding the UI assets")
-
 # The window needs Microsoft's WebView2 SDK (scripts/build-windows-deps brings it with dotnet);
 # without it the executable is the command line and `orvo serve`.
 set(ORVO_WEBVIEW2 ${ORVO_WINDOWS_DEPS}/webview2)
@@ -63,15 +49,32 @@ set(ORVO_WIN_SHELL_SOURCES ${ORVO_SHELL}/win/serve_main.cpp ${ORVO_SHELL}/win/wi
                            ${ORVO_SHELL}/win/ui_resources.cpp)
 if(EXISTS ${ORVO_WEBVIEW2}/include/WebView2.h)
   set(ORVO_WINDOW ON)
+  set(ORVO_LOADER ${ORVO_WEBVIEW2}/x64/WebView2Loader.dll)
   list(APPEND ORVO_WIN_SHELL_SOURCES ${ORVO_SHELL}/win/window_main.cpp
        ${ORVO_SHELL}/win/win_window.cpp ${ORVO_SHELL}/win/webview2_page.cpp)
 else()
   set(ORVO_WINDOW OFF)
+  set(ORVO_LOADER "")
   list(APPEND ORVO_WIN_SHELL_SOURCES ${ORVO_SHELL}/win/no_window.cpp)
   message(WARNING "The WebView2 SDK is missing (${ORVO_WEBVIEW2}): orvo.exe is built without "
                   "its window (the command line and `orvo serve` only). scripts/build-windows-deps "
                   "brings the SDK where dotnet is installed.")
 endif()
+
+# The UI, the page's bridge, the application manifest and, with the window, Microsoft's
+# WebView2 loader, compiled into the executable's resources: orvo.exe is one file.
+enable_language(RC)
+set(ORVO_UI_DIST ${PROJECT_SOURCE_DIR}/ui/dist CACHE PATH "Built UI assets compiled into the executable")
+file(GLOB_RECURSE ORVO_UI_FILES CONFIGURE_DEPENDS ${ORVO_UI_DIST}/*)
+set(ORVO_RESOURCE_RC ${CMAKE_BINARY_DIR}/orvo_resources.rc)
+add_custom_command(
+  OUTPUT ${ORVO_RESOURCE_RC}
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/gen-win-resources ${ORVO_UI_DIST} ${ORVO_SHELL}/placeholder
+          ${ORVO_SHELL}/page ${ORVO_SHELL}/win/orvo.manifest ${ORVO_RESOURCE_RC} ${ORVO_LOADER}
+  DEPENDS ${ORVO_UI_FILES} ${ORVO_LOADER} ${PROJECT_SOURCE_DIR}/scripts/gen-win-resources
+          ${ORVO_SHELL}/placeholder/index.html ${ORVO_SHELL}/page/bridge.js ${ORVO_SHELL}/win/orvo.manifest
+  COMMENT "Embedding the UI assets")
+
 add_library(orvo_win_shell STATIC ${ORVO_WIN_SHELL_SOURCES})
 target_include_directories(orvo_win_shell SYSTEM PRIVATE ${ORVO_SHELL}/win/compat ${ORVO_WEBVIEW2}/include)
 target_link_libraries(orvo_win_shell PUBLIC orvo_shell_core
@@ -83,11 +86,6 @@ add_executable(orvo WIN32 ${PROJECT_SOURCE_DIR}/backend/main.cpp
                     ${PROJECT_SOURCE_DIR}/backend/modules/windows_build.cpp ${ORVO_RESOURCE_RC})
 target_link_libraries(orvo PRIVATE orvo_win_shell orvo_backend)
 set_target_properties(orvo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-if(ORVO_WINDOW)
-  # WebView2Loader.dll goes beside orvo.exe, where the window's LoadLibrary finds it.
-  add_custom_command(TARGET orvo POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                     ${ORVO_WEBVIEW2}/x64/WebView2Loader.dll ${CMAKE_BINARY_DIR}/WebView2Loader.dll)
-endif()
 
 # The test suites, built with Debian's googletest sources.
 set(ORVO_GTEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources")

@@ -120,9 +120,10 @@ void start_webview2(Win32Window& window, ShellCore& core, const std::wstring& us
                     std::function<void(PageHost&)> ready,
                     std::function<void(const WebView2Failure&)> failed);
 
-// The UI compiled into the executable's resources, by path ("/index.html"), and the page's
-// bridge script.
+// The UI compiled into the executable's resources, by path ("/index.html"), the page's
+// bridge script, and Microsoft's WebView2Loader.dll where the build carries it.
 std::optional<std::string> ui_resource(const std::string& path);
 std::string bridge_resource();
+std::optional<std::string> loader_resource();
 
 }  // namespace orvo::shell
