@@ -327,7 +327,7 @@ void expectSameLayout(const DiagramLayout& a, const DiagramLayout& b) {
 }
 
 TEST(LayoutReuse, ASizeChangeLaysOutAsAFreshLayoutWould) {
-  const DiagramModel unrelated = parseDiagram("system a \"A\"\n");
+  const DiagramModel unrelated = parseDiagram("person a \"A\"\n");
   for (const Variant& v : variants()) {
     SCOPED_TRACE(v.file + (v.varied ? " varied" : ""));
     DiagramModel m = load(v.file);
