@@ -9,8 +9,10 @@ export type ExportFormat = 'png' | 'pdf' | 'svg';
 /** The menu's formats, in its order. */
 export const EXPORT_FORMATS: readonly ExportFormat[] = ['png', 'pdf', 'svg'];
 
-/** What an exported picture lies on: the application's own background, white, or nothing. */
-export type ExportBackground = 'theme' | 'white' | 'transparent';
+import type { ExportBackground } from '../state/export-background.svelte';
+export type { ExportBackground };
+
+/** The export menu's background choices, in its order. */
 export const EXPORT_BACKGROUNDS: readonly { value: ExportBackground; label: string }[] = [
   { value: 'theme', label: 'Theme' },
   { value: 'white', label: 'White' },
