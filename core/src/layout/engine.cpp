@@ -2,6 +2,7 @@
 // first five are the classic layered phases (Sugiyama, Tagawa and Toda); the rest
 // place self-loops, route the edges, turn the drawing to its direction, fit the
 // cluster frames, move the drawing to the margins and end the edges on the drawn shapes.
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -65,9 +66,18 @@ constexpr std::array kOrderingSteps{
     Step{"order layers", orderLayers},
 };
 
+// A cluster's top border node, on the first layer of the cluster between its left and right
+// borders, is given the width of the boundary's label less the gaps beside it, so that the
+// coordinate step keeps the frame's sides at least the label's width apart.
+void reserveBoundaryLabels(LGraph& g) {
+  for (const Cluster& c : g.clusters)
+    g.nodes[c.top].width = std::max(0.0, g.nodes[c.node].width - 2 * g.edgesep);
+}
+
 // The steps that place the ordered graph, by the sizes of its boxes.
 constexpr std::array kPlacingSteps{
     Step{"insert self-loops", insertSelfLoops},
+    Step{"reserve boundary labels", reserveBoundaryLabels},
     Step{"turn sizes to layers", turnSizesToLayers},
     Step{"assign coordinates", assignCoordinates},
     Step{"route edges", routeEdges},
