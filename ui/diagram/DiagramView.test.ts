@@ -229,7 +229,7 @@ describe('DiagramView: input', () => {
         .getAllByRole('menuitemradio')
         .map((b) => [b.textContent?.trim(), b.getAttribute('aria-checked')]);
     expect(radios()).toEqual([
-      ['Theme', 'true'],
+      ['Default', 'true'],
       ['White', 'false'],
       ['Transparent', 'false'],
     ]);
