@@ -122,8 +122,17 @@ async function exportAs(app, format, file) {
   await waitFor(
     app,
     `the ${format} export`,
-    async () =>
-      fs.existsSync(file) && (await button(app, "Export diagram").isEnabled()),
+    async () => {
+      // A failed export says why in the error notice: fail with its text at once.
+      const failure = await app.driver.executeScript(
+        'return document.querySelector("[role=alert]")?.textContent ?? null',
+      );
+      if (failure !== null)
+        assert.fail(`the ${format} export failed: ${failure}`);
+      return (
+        fs.existsSync(file) && (await button(app, "Export diagram").isEnabled())
+      );
+    },
     120000,
   );
 }
