@@ -3,7 +3,9 @@
 manager would, and checks what the page hears: resize, move, focus and the close request,
 and the page's own window calls against the window's real geometry.
 
-usage: drive_window.py PROBE_COMMAND...   (the probe in `lines` mode; needs DISPLAY)
+usage: drive_window.py [--resize-borders] PROBE_COMMAND...
+  (the probe in `lines` mode; needs DISPLAY). --resize-borders: the host draws no frame but
+  gives its window's edges back as resize borders (Win32's hit-testing); drag two of them.
 Prints "N passed, M failed" and exits 1 on a failure."""
 import os
 import sys
@@ -12,7 +14,8 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 from probe_client import Probe, find_window, xdotool  # noqa: E402
 
-probe = Probe(sys.argv[1:] + ["lines"])
+resize_borders = sys.argv[1] == "--resize-borders"
+probe = Probe(sys.argv[2 if resize_borders else 1:] + ["lines"])
 call, expect, events = probe.call, probe.expect, probe.events
 wait_event, eventually, read = probe.wait_event, probe.eventually, probe.read
 
@@ -62,6 +65,35 @@ time.sleep(0.5)
 position = call("window.outerPosition").get("ok", {})
 expect(position.get("x", 0) > 330 and position.get("y", 0) > 215,
        "window.startDrag: the window did not follow the pointer: %s" % position)
+
+
+def drag(start, steps):
+    """Presses the primary button at `start` and moves by `steps` (dx, dy) before releasing."""
+    xdotool("mousemove", *start)
+    time.sleep(0.2)
+    xdotool("mousedown", 1)
+    time.sleep(0.2)
+    x, y = start
+    for dx, dy in steps:
+        x, y = x + dx, y + dy
+        xdotool("mousemove", x, y)
+        time.sleep(0.05)
+    xdotool("mouseup", 1)
+    time.sleep(0.5)
+
+
+if resize_borders:
+    call("window.setPosition", {"x": 100, "y": 100})
+    call("window.setSize", {"width": 900, "height": 600})
+    time.sleep(0.5)
+    drag((100 + 900 - 2, 100 + 600 - 2), [(20, 10)] * 5)  # the bottom-right corner
+    size = call("window.outerSize").get("ok")
+    expect(size == {"width": 1000, "height": 650},
+           "dragging the bottom-right corner by (100, 50) from 900 x 600: %s" % size)
+    drag((101, 300), [(-10, 0)] * 5)  # the left edge
+    size, position = call("window.outerSize").get("ok"), call("window.outerPosition").get("ok")
+    expect(size == {"width": 1050, "height": 650} and position == {"x": 50, "y": 100},
+           "dragging the left edge by 50: %s at %s" % (size, position))
 
 # Focus: another window takes it and gives it back.
 mark = len(events)
