@@ -23,29 +23,6 @@ using Clock = std::chrono::steady_clock;
   throw GitError::io(os_error_text(static_cast<int>(::GetLastError())));
 }
 
-// One argument as the C runtime of the child splits the command line back: quoted when it
-// holds a blank, a tab or a quote, or is empty; backslashes doubled before a quote.
-void append_argument(std::wstring& line, const std::wstring& arg) {
-  if (!line.empty()) line += L' ';
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += arg;
-    return;
-  }
-  line += L'"';
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
-
 // Our environment with `overrides` ("NAME=value") added or replacing ours; names compare
 // without regard to case, as Windows has them.
 std::wstring environment_block(const std::vector<std::string>& overrides) {
@@ -159,8 +136,8 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
   const std::wstring executable = executable_path(program);
   std::wstring command_line;
-  append_argument(command_line, wide(program));
-  for (const std::string& arg : args) append_argument(command_line, wide(arg));
+  append_command_argument(command_line, wide(program));
+  for (const std::string& arg : args) append_command_argument(command_line, wide(arg));
   std::wstring environment = environment_block(options.env_set);
   std::wstring cwd = wide(options.cwd);
   for (wchar_t& c : cwd) {

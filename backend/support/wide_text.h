@@ -15,5 +15,9 @@ std::string narrow(std::wstring_view utf16);
 // "\\?\" prefix on absolute paths so that paths beyond MAX_PATH (260 characters) work; "."
 // and ".." parts are resolved first, as the system would without the prefix.
 std::wstring wide_path(std::string_view utf8);
+// Appends one argument to a command line as the C runtime of the child splits it back
+// (CommandLineToArgvW's rule): quoted when it holds a blank, a tab or a quote, or is empty;
+// backslashes doubled before a quote.
+void append_command_argument(std::wstring& line, const std::wstring& arg);
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "shell/serve/app_window.h"
 #include "shell/shell_core.h"
 #include "shell/testing/page_driver.h"
 
@@ -191,6 +192,32 @@ TEST(ShellWindow, NotificationsBecomeTheProtocolsEvents) {
                                    [&](const EventSpec& e) { return name == e.name; });
     ASSERT_NE(spec, page_events().end()) << name;
     EXPECT_TRUE(shape_matches(spec->payload, payload)) << name << " " << payload;
+  }
+}
+
+// `orvo serve` opens its address as an app window in the browsers that have one.
+TEST(ServeBrowser, ChromiumFamilyOpensAnAppWindowOthersATab) {
+  const std::string url = "http://127.0.0.1:8123/abc/";
+  const struct {
+    const char* executable;
+    bool app_window;
+  } cases[] = {
+      {"/usr/bin/chromium", true},
+      {"/opt/google/chrome/google-chrome", true},
+      {R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)", true},
+      {R"(C:\Program Files\BraveSoftware\Brave-Browser\Application\BRAVE.EXE)", true},
+      {"/usr/bin/firefox", false},
+      {"/usr/lib/firefox-esr/firefox-esr", false},
+      {"/usr/bin/chromium-wrapper.sh", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable);
+    const auto command = serve::app_window_command(c.executable, url);
+    ASSERT_EQ(command.has_value(), c.app_window);
+    if (command) {
+      EXPECT_EQ(*command, (std::vector<std::string>{c.executable, "--app=" + url}));
+    }
   }
 }
 

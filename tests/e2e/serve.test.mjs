@@ -6,12 +6,20 @@ import fs from "node:fs";
 import path from "node:path";
 import os from "node:os";
 import { panels } from "./support/panels.mjs";
-import { openBrowser, rawRequest, socketHeaders, startServe } from "./support/serve.mjs";
+import {
+  openBrowser,
+  rawRequest,
+  socketHeaders,
+  startServe,
+} from "./support/serve.mjs";
 
 let server;
 let browser;
 const workspace = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-serve-ws-"));
-fs.writeFileSync(path.join(workspace, "shop.c4"), 'title Shop\nperson user "User"\n');
+fs.writeFileSync(
+  path.join(workspace, "shop.c4"),
+  'title Shop\nperson user "User"\n',
+);
 
 before(async () => {
   // The folder picker answers with the workspace (the window's tests do the same).
@@ -30,8 +38,14 @@ test("the address is loopback with a fresh token", () => {
 
 test("the page runs in the browser and its commands reach the backend", async () => {
   const file = path.join(workspace, "new.c4");
-  assert.deepEqual(await browser.invoke("file_create", { path: file }), { ok: true, value: null });
-  const written = await browser.invoke("file_write", { path: file, content: "title Σ\n" });
+  assert.deepEqual(await browser.invoke("file_create", { path: file }), {
+    ok: true,
+    value: null,
+  });
+  const written = await browser.invoke("file_write", {
+    path: file,
+    content: "title Σ\n",
+  });
   assert.equal(written.ok, true);
   assert.equal(fs.readFileSync(file, "utf8"), "title Σ\n");
   assert.deepEqual(await browser.invoke("file_read", { path: "/no/such" }), {
@@ -55,7 +69,10 @@ test("the page runs in the browser and its commands reach the backend", async ()
 });
 
 test("the watcher's events reach the page", async () => {
-  assert.equal((await browser.invoke("watcher_start", { path: workspace })).ok, true);
+  assert.equal(
+    (await browser.invoke("watcher_start", { path: workspace })).ok,
+    true,
+  );
   await browser.driver.executeScript(
     `window.__changes = [];
      window.__orvo.listen('workspace:fs-change', (batch) => window.__changes.push(...batch));`,
@@ -96,20 +113,53 @@ test("requests without the token, with another Host or from another site are ref
     ["an asset without a token", "/index.html", {}, 403],
     ["a wrong token", `/${"0".repeat(64)}/`, {}, 403],
     ["a token's prefix", `/${token.slice(0, 32)}/`, {}, 403],
-    ["another Host (DNS rebinding)", page, { Host: `attacker.example:${port}` }, 421],
+    [
+      "another Host (DNS rebinding)",
+      page,
+      { Host: `attacker.example:${port}` },
+      421,
+    ],
     ["no Host", page, { Host: null }, 421],
     ["another port in Host", page, { Host: `127.0.0.1:${port + 1}` }, 421],
     ["another site's Origin", page, { Origin: "http://attacker.example" }, 403],
     ["a cross-site fetch", page, { "Sec-Fetch-Site": "cross-site" }, 403],
-    ["the socket from the page's origin", `/${token}/bridge`, socketHeaders(`http://127.0.0.1:${port}`), 101],
-    ["the socket without an Origin", `/${token}/bridge`, socketHeaders(null), 403],
-    ["the socket from another site", `/${token}/bridge`, socketHeaders("http://attacker.example"), 403],
-    ["the socket from a sandboxed page", `/${token}/bridge`, socketHeaders("null"), 403],
-    ["the socket without the token", "/bridge", socketHeaders(`http://127.0.0.1:${port}`), 403],
+    [
+      "the socket from the page's origin",
+      `/${token}/bridge`,
+      socketHeaders(`http://127.0.0.1:${port}`),
+      101,
+    ],
+    [
+      "the socket without an Origin",
+      `/${token}/bridge`,
+      socketHeaders(null),
+      403,
+    ],
+    [
+      "the socket from another site",
+      `/${token}/bridge`,
+      socketHeaders("http://attacker.example"),
+      403,
+    ],
+    [
+      "the socket from a sandboxed page",
+      `/${token}/bridge`,
+      socketHeaders("null"),
+      403,
+    ],
+    [
+      "the socket without the token",
+      "/bridge",
+      socketHeaders(`http://127.0.0.1:${port}`),
+      403,
+    ],
     [
       "the socket with another Host",
       `/${token}/bridge`,
-      { ...socketHeaders(`http://127.0.0.1:${port}`), Host: `attacker.example:${port}` },
+      {
+        ...socketHeaders(`http://127.0.0.1:${port}`),
+        Host: `attacker.example:${port}`,
+      },
       421,
     ],
   ];
@@ -135,7 +185,9 @@ test("another site's page in the same browser cannot reach the bridge", async ()
 });
 
 test("without a display the page asks for the folder itself", async () => {
-  const headless = await startServe({ env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined } });
+  const headless = await startServe({
+    env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined },
+  });
   const page = await openBrowser(headless.url);
   try {
     assert.deepEqual(await page.invoke("app.host"), {
@@ -158,5 +210,57 @@ test("without a display the page asks for the folder itself", async () => {
   } finally {
     await page.stop();
     await headless.stop();
+  }
+});
+
+test("without --no-browser the address opens as an app window where the browser has one", async () => {
+  // The user's browser is a desktop entry of ours; its program writes down its arguments.
+  for (const [name, argsFor] of [
+    ["chromium", (url) => [`--app=${url}`]],
+    ["firefox", (url) => [url]],
+  ]) {
+    const desk = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-desktop-"));
+    const program = path.join(desk, "bin", name);
+    const out = path.join(desk, "opened");
+    fs.mkdirSync(path.dirname(program));
+    fs.writeFileSync(
+      program,
+      `#!/bin/sh\nprintf '%s\\n' "$@" > "${out}.part" && mv "${out}.part" "${out}"\n`,
+      {
+        mode: 0o755,
+      },
+    );
+    fs.mkdirSync(path.join(desk, "data/applications"), { recursive: true });
+    fs.writeFileSync(
+      path.join(desk, "data/applications/test-browser.desktop"),
+      `[Desktop Entry]\nType=Application\nName=Browser\nExec=${program} %u\n` +
+        "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n",
+    );
+    fs.mkdirSync(path.join(desk, "config"));
+    fs.writeFileSync(
+      path.join(desk, "config/mimeapps.list"),
+      "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n" +
+        "x-scheme-handler/https=test-browser.desktop\n",
+    );
+    const opened = await startServe({
+      openBrowser: true,
+      env: {
+        XDG_DATA_HOME: path.join(desk, "data"),
+        XDG_CONFIG_HOME: path.join(desk, "config"),
+      },
+    });
+    try {
+      const deadline = Date.now() + 20000;
+      while (!fs.existsSync(out) && Date.now() < deadline)
+        await new Promise((r) => setTimeout(r, 100));
+      assert.deepEqual(
+        fs.readFileSync(out, "utf8").trim().split("\n"),
+        argsFor(opened.url),
+        name,
+      );
+    } finally {
+      await opened.stop();
+      fs.rmSync(desk, { recursive: true, force: true });
+    }
   }
 });

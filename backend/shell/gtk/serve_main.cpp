@@ -3,10 +3,13 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "commands/command.h"
+#include "git/process.h"
 #include "shell/gtk/gtk_host.h"
+#include "shell/serve/app_window.h"
 #include "shell/serve/serve_host.h"
 #include "shell/serve/socket.h"
 #include "shell/window_shell.h"
@@ -49,6 +52,29 @@ gboolean run_task(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The address in the user's browser: an app window where that browser offers one, else its
+// ordinary tab. The browser's program is looked up in PATH's absolute folders only.
+bool open_in_browser(const std::string& url) {
+  if (GAppInfo* browser = g_app_info_get_default_for_uri_scheme("http")) {
+    std::optional<std::vector<std::string>> command;
+    const char* path = std::getenv("PATH");
+    if (const char* executable = g_app_info_get_executable(browser))
+      if (const auto program = find_on_path(executable, path ? path : ""))
+        command = serve::app_window_command(*program, url);
+    g_object_unref(browser);
+    if (command) {
+      std::vector<char*> argv;
+      for (std::string& arg : *command) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      const auto flags =
+          static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+      if (g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, nullptr, nullptr))
+        return true;
+    }
+  }
+  return g_app_info_launch_default_for_uri(url.c_str(), nullptr, nullptr);
+}
+
 }  // namespace
 
 extern "C" void orvo_ui_register_resource(void);
@@ -75,8 +101,7 @@ extern "C" __attribute__((visibility("default"))) void orvo_serve_run(const AppP
   page->set_port(server.port());
   const std::string url = page->url();
   std::cout << url << std::endl;
-  if (options.open_browser && display &&
-      !g_app_info_launch_default_for_uri(url.c_str(), nullptr, nullptr))
+  if (options.open_browser && display && !open_in_browser(url))
     std::cerr << "orvo serve: could not open a browser; open the address above" << std::endl;
 
   GMainLoop* main_loop = g_main_loop_new(nullptr, FALSE);

@@ -2,13 +2,17 @@
 // dialogs are the native dialogs, the browser is the system's default.
 #include <objbase.h>
 #include <windows.h>
+// After windows.h.
+#include <shlwapi.h>
 
 #include <iostream>
 
+#include "shell/serve/app_window.h"
 #include "shell/serve/serve_host.h"
 #include "shell/serve/socket.h"
 #include "shell/win/win_host.h"
 #include "shell/window_shell.h"
+#include "support/wide_text.h"
 
 namespace orvo {
 namespace {
@@ -61,6 +65,28 @@ class ResourceAssets : public serve::AssetSource {
 
 MessageLoop* serving = nullptr;
 
+// The default browser's app window on the address where it offers one (Edge, Chrome, …).
+bool open_app_window(const std::string& url) {
+  wchar_t executable[MAX_PATH * 4];
+  DWORD size = static_cast<DWORD>(std::size(executable));
+  if (AssocQueryStringW(ASSOCF_IS_PROTOCOL, ASSOCSTR_EXECUTABLE, L"http", L"open", executable,
+                        &size) != S_OK)
+    return false;
+  const auto command = serve::app_window_command(narrow(executable), url);
+  if (!command) return false;
+  std::wstring line;
+  for (const std::string& arg : *command) append_command_argument(line, wide(arg));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(wide(command->front()).c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 }  // namespace
 
 void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeOptions& options) {
@@ -78,7 +104,7 @@ void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeO
   page->set_port(server.port());
   const std::string url = page->url();
   std::cout << url << std::endl;
-  if (options.open_browser && !dialogs->open_url(url))
+  if (options.open_browser && !open_app_window(url) && !dialogs->open_url(url))
     std::cerr << "orvo serve: could not open a browser; open the address above" << std::endl;
   serving = loop;
   SetConsoleCtrlHandler(

@@ -8,15 +8,19 @@ import path from "node:path";
 import readline from "node:readline";
 import { fileURLToPath } from "node:url";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+const root = path.resolve(
+  path.dirname(fileURLToPath(import.meta.url)),
+  "../../..",
+);
 const require = createRequire(path.join(root, "ui/package.json"));
 const { Builder } = require("selenium-webdriver");
 const chrome = require("selenium-webdriver/chrome");
 
 /**
  * Copies build/orvo (or `binary`) into a fresh folder and runs `orvo serve ARGS --no-browser`
- * there (through `runner`, e.g. ["wine"], when given); resolves with the printed address once
- * it is listening. `env` replaces variables (undefined removes one).
+ * there (through `runner`, e.g. ["wine"], when given; without --no-browser when
+ * `openBrowser`); resolves with the printed address once it is listening. `env` replaces
+ * variables (undefined removes one).
  */
 export async function startServe({
   args = [],
@@ -24,6 +28,7 @@ export async function startServe({
   binary = path.join(root, "build/orvo"),
   runner = [],
   prepare,
+  openBrowser = false,
 } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "orvo-serve-"));
   const copy = path.join(home, path.basename(binary));
@@ -36,18 +41,27 @@ export async function startServe({
     else environment[key] = value;
   }
   const [program, ...before] = [...runner, copy];
-  const child = spawn(program, [...before, "serve", ...args, "--no-browser"], {
-    env: environment,
-    stdio: ["ignore", "pipe", "inherit"],
-  });
+  const child = spawn(
+    program,
+    [...before, "serve", ...args, ...(openBrowser ? [] : ["--no-browser"])],
+    {
+      env: environment,
+      stdio: ["ignore", "pipe", "inherit"],
+    },
+  );
   const lines = readline.createInterface({ input: child.stdout });
   const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("orvo serve printed no address")), 60000);
+    const timer = setTimeout(
+      () => reject(new Error("orvo serve printed no address")),
+      60000,
+    );
     lines.once("line", (line) => {
       clearTimeout(timer);
       resolve(line.trim());
     });
-    child.once("exit", (code) => reject(new Error(`orvo serve ended with ${code}`)));
+    child.once("exit", (code) =>
+      reject(new Error(`orvo serve ended with ${code}`)),
+    );
   });
   const { port, pathname } = new URL(url);
   return {
@@ -58,7 +72,9 @@ export async function startServe({
     child,
     async stop() {
       child.kill("SIGTERM");
-      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
+      await new Promise((resolve) =>
+        child.exitCode !== null ? resolve() : child.once("exit", resolve),
+      );
       fs.rmSync(home, { recursive: true, force: true });
     },
   };
@@ -90,7 +106,10 @@ export async function openBrowser(url) {
     .build();
   await driver.get(url);
   await driver.wait(
-    async () => driver.executeScript('return document.body && document.body.dataset.ready === "true"'),
+    async () =>
+      driver.executeScript(
+        'return document.body && document.body.dataset.ready === "true"',
+      ),
     30000,
     "the page did not boot in the browser",
   );
