@@ -36,6 +36,8 @@ target_link_libraries(orvo_backend PUBLIC orvo_core Threads::Threads ${ORVO_LIBG
 add_executable(orvo ${PROJECT_SOURCE_DIR}/backend/main.cpp
                     ${PROJECT_SOURCE_DIR}/backend/modules/windows_build.cpp)
 target_link_libraries(orvo PRIVATE orvo_backend)
+# 1 once the build has the IDE window: the help offers it only then.
+target_compile_definitions(orvo PRIVATE ORVO_WINDOW=0)
 set_target_properties(orvo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The test suites, built with Debian's googletest sources.

@@ -8,6 +8,7 @@
 #include "fs/fs_error.h"
 #include "support/files.h"
 #include "support/files_win.h"
+#include "support/native_path.h"
 #include "support/utf8.h"
 #include "support/wide_text.h"
 
@@ -26,14 +27,36 @@ bool exists(const std::string& path) {
 }
 
 void create_parent(const std::string& path) {
-  const std::string parent = narrow(stdfs::path(wide(path)).parent_path().native());
+  const std::string parent = utf8_path(native_path(path).parent_path());
   if (parent.empty()) return;
   if (const DWORD code = create_folders(wide_path(parent)); code != 0) fail(parent, code);
 }
 
+// Removes one entry (a file, a link, an empty folder). A read-only one loses that attribute
+// first, as git makes every object file read-only and a user's delete removes them all the
+// same; should the removal still fail, the attribute is put back.
+DWORD remove_entry(const std::wstring& path, bool is_dir, DWORD attributes) {
+  const auto remove = [&] {
+    return (is_dir ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str())) != 0;
+  };
+  if (remove()) return 0;
+  DWORD code = ::GetLastError();
+  if (code != ERROR_ACCESS_DENIED || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return code;
+  constexpr DWORD kNotSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                                 FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_SPARSE_FILE |
+                                 FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_ENCRYPTED;
+  const DWORD writable = attributes & ~kNotSettable;
+  if (::SetFileAttributesW(path.c_str(), writable == 0 ? FILE_ATTRIBUTE_NORMAL : writable) == 0)
+    return code;
+  if (remove()) return 0;
+  code = ::GetLastError();
+  ::SetFileAttributesW(path.c_str(), attributes & ~(kNotSettable & ~FILE_ATTRIBUTE_READONLY));
+  return code;
+}
+
 // Deletes a folder with everything inside; links and junctions inside are removed as links,
 // never followed.
-DWORD remove_tree(const std::wstring& folder) {
+DWORD remove_tree(const std::wstring& folder, DWORD attributes) {
   WIN32_FIND_DATAW found;
   const HANDLE find = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
@@ -45,17 +68,13 @@ DWORD remove_tree(const std::wstring& folder) {
     const std::wstring child = folder + L"\\" + name;
     const bool is_dir = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (is_dir && !is_link) {
-      code = remove_tree(child);
-    } else if (is_dir ? ::RemoveDirectoryW(child.c_str()) == 0
-                      : ::DeleteFileW(child.c_str()) == 0) {
-      code = ::GetLastError();
-    }
+    code = is_dir && !is_link ? remove_tree(child, found.dwFileAttributes)
+                              : remove_entry(child, is_dir, found.dwFileAttributes);
   } while (code == 0 && ::FindNextFileW(find, &found) != 0);
   if (code == 0 && ::GetLastError() != ERROR_NO_MORE_FILES) code = ::GetLastError();
   ::FindClose(find);
   if (code != 0) return code;
-  return ::RemoveDirectoryW(folder.c_str()) != 0 ? 0 : ::GetLastError();
+  return remove_entry(folder, true, attributes);
 }
 
 }  // namespace
@@ -124,13 +143,9 @@ void path_delete(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) fail(path, ::GetLastError());
   const bool is_dir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  DWORD code = 0;
-  if (is_dir && !is_link) {
-    code = remove_tree(native);
-  } else if (is_dir ? ::RemoveDirectoryW(native.c_str()) == 0
-                    : ::DeleteFileW(native.c_str()) == 0) {
-    code = ::GetLastError();  // a link to a folder is removed as a folder entry, never followed
-  }
+  // A link to a folder is removed as a folder entry, never followed.
+  const DWORD code = is_dir && !is_link ? remove_tree(native, attributes)
+                                        : remove_entry(native, is_dir, attributes);
   if (code != 0) fail(path, code);
 }
 

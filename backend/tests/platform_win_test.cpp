@@ -144,6 +144,43 @@ TEST(WindowsProcess, TheTimeOutEndsTheWholeTree) {
   }
 }
 
+// git started from within a job (a build service, a terminal that groups its processes) is
+// still bounded by its time-out: it runs in a job of its own, nested or broken away, or it is
+// refused with a clear error; it never runs unbounded, where the time-out could not end it.
+TEST(WindowsProcess, AChildStartedFromInsideAJobIsStillBoundedByItsTimeOut) {
+  ProcessOptions options;
+  options.timeout = 30s;
+  const ProcessResult run = run_process(self_path(), {"--orvo-child=nested"}, options);
+  ASSERT_FALSE(run.timed_out) << "the inner time-out did not end its child";
+  EXPECT_TRUE(run.out.starts_with("timed out") || run.out.starts_with("error: cannot put "))
+      << run.out;
+}
+
+// The console belongs to the shell that started orvo: its code page comes back when orvo ends.
+TEST(WindowsConsole, TheOutputCodePageIsUtf8WhileRunningAndRestoredAtTheEnd) {
+  if (::GetConsoleOutputCP() == 0 && ::AllocConsole() == 0) GTEST_SKIP() << "no console here";
+  const UINT before = ::GetConsoleOutputCP();
+  ASSERT_NE(::SetConsoleOutputCP(850), 0);
+  const TempDir dir;
+  const std::wstring seen = (dir.path() / L"cp.txt").native();
+  std::wstring line = L"\"" + wide(self_path()) + L"\" --orvo-child=console \"" + seen + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_NE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process),
+            0);
+  ::WaitForSingleObject(process.hProcess, 30000);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  std::ifstream in{std::filesystem::path(seen)};
+  UINT during = 0;
+  in >> during;
+  EXPECT_EQ(during, CP_UTF8);
+  EXPECT_EQ(::GetConsoleOutputCP(), 850u);
+  ::SetConsoleOutputCP(before);
+}
+
 // A program named without a folder comes from PATH, never from the current folder, where a
 // workspace could hold a planted git.exe.
 TEST(WindowsProcess, AProgramIsTakenFromPathNotFromTheCurrentFolder) {
