@@ -40,8 +40,9 @@ test: build test-native test-ui test-lsp test-e2e test-peers test-windows
 test-native:
 	ctest --preset native -j$(JOBS)
 
+# The type check (zero errors and warnings), then the unit tests.
 test-ui:
-	cd ui && npx vitest run
+	cd ui && npx svelte-check --fail-on-warnings --output human && npx vitest run
 
 # `orvo lsp` through real clients over a pipe: the npm protocol packages and Neovim.
 test-lsp:

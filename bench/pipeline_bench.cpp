@@ -26,10 +26,30 @@ void BM_PipelineParse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(orvo::parseDiagram(text));
 }
 
+// A fresh layout: the engine keeps the last graph's ordering for a graph of the same
+// structure, so an unrelated graph is laid out between the timed runs.
 void BM_PipelineLayout(benchmark::State& state) {
   const orvo::DiagramModel model =
       orvo::parseDiagram(generatedDiagram(static_cast<int>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(orvo::layoutDiagram(model));
+  const orvo::DiagramModel unrelated = orvo::parseDiagram("person a \"A\"\n");
+  for (auto _ : state) {
+    state.PauseTiming();
+    orvo::layoutDiagram(unrelated);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(orvo::layoutDiagram(model));
+  }
+}
+
+// A keystroke's layout: one element's description grows by a letter, the structure stays.
+void BM_PipelineLayoutKeystroke(benchmark::State& state) {
+  orvo::DiagramModel model = orvo::parseDiagram(generatedDiagram(static_cast<int>(state.range(0))));
+  std::string& description = model.elements.front().description;
+  const std::string typed = description;
+  int key = 0;
+  for (auto _ : state) {
+    description = typed + std::string(static_cast<std::size_t>(key++ % 40), 'x');
+    benchmark::DoNotOptimize(orvo::layoutDiagram(model));
+  }
 }
 
 void BM_PipelineRender(benchmark::State& state) {
@@ -65,6 +85,7 @@ void BM_PipelineModule(benchmark::State& state) {
 #define PIPELINE_SIZES ->Arg(10)->Arg(50)->Arg(200)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
 BENCHMARK(BM_PipelineParse) PIPELINE_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PipelineLayout) PIPELINE_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineLayoutKeystroke) PIPELINE_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PipelineRender) PIPELINE_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pipeline) PIPELINE_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PipelineModule) PIPELINE_SIZES->Unit(benchmark::kMillisecond);

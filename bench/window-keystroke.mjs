@@ -2,8 +2,10 @@
 // element's description and times, for every key, the page's work from the keydown to the
 // preview's drawing holding the new text. Prints one JSON line per diagram size with the
 // medians: "keystroke_ms" (keydown to drawing updated), "render_ms" and "dom_ms" (the
-// page's own orvo:diagram-render and orvo:diagram-dom measures), and how many renders the
-// keys caused ("renders"; one per key).
+// page's own orvo:diagram-render and orvo:diagram-dom measures), "before_render_ms" (keydown
+// to the render's start: the editor and the store) and "after_render_ms" (the render's end
+// to the drawing changed), how many renders the keys caused ("renders"; one per key) and the
+// machine's load average, which the wall-clock figures follow on a shared machine.
 // usage: bench/window-keystroke [SIZES...]   (runs this file under Xvfb)
 import fs from "node:fs";
 import os from "node:os";
@@ -25,12 +27,19 @@ const median = (xs) => {
 // an observer of the drawing notes when it changes next. Both run before anything paints.
 const PROBE = `
   const canvas = document.querySelector('.diagram-view .canvas');
-  const probe = { pending: null, samples: [] };
+  const probe = { pending: null, samples: [], before: [], after: [] };
   window.__keystrokeProbe = probe;
   document.addEventListener('keydown', () => { probe.pending = performance.now(); }, true);
   new MutationObserver(() => {
     if (probe.pending === null) return;
-    probe.samples.push(performance.now() - probe.pending);
+    const now = performance.now();
+    probe.samples.push(now - probe.pending);
+    const renders = performance.getEntriesByName('orvo:diagram-render');
+    const last = renders[renders.length - 1];
+    if (last && last.startTime >= probe.pending) {
+      probe.before.push(last.startTime - probe.pending);
+      probe.after.push(now - last.startTime - last.duration);
+    }
     probe.pending = null;
   }).observe(canvas, { subtree: true, childList: true, characterData: true });
   performance.clearMeasures('orvo:diagram-render');
@@ -41,6 +50,8 @@ const READ = `
   const m = (name) => performance.getEntriesByName(name).map((e) => e.duration);
   return {
     keystroke: window.__keystrokeProbe.samples,
+    before: window.__keystrokeProbe.before,
+    after: window.__keystrokeProbe.after,
     render: m('orvo:diagram-render'),
     dom: m('orvo:diagram-dom'),
   };
@@ -81,6 +92,9 @@ async function run(size) {
         keystroke_ms: median(r.keystroke),
         render_ms: median(r.render),
         dom_ms: median(r.dom),
+        before_render_ms: median(r.before),
+        after_render_ms: median(r.after),
+        load: os.loadavg()[0],
         keystroke_all: r.keystroke.map((x) => Math.round(x * 10) / 10),
       }),
     );

@@ -78,6 +78,7 @@ Json app_state_json(const AppState& s) {
   j["single_tab_mode"] = s.single_tab_mode;
   j["sidebar_width"] = s.sidebar_width;
   j["split_ratio"] = s.split_ratio;
+  j["export_background"] = s.export_background;
   if (s.window) {
     Json w = Json::object();
     w["x"] = s.window->x;

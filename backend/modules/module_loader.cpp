@@ -40,10 +40,16 @@ void* load_module(const char* name, const char* begin, const char* end) {
     }
     at += n;
   }
+  // The memory file stays open as long as the module stays loaded: the loader knows a
+  // module by the path it was opened from, and a later module written to a file that got
+  // the same descriptor number would be taken for this one (and lack its entry point).
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ::close(fd);
-  if (!module) throw std::runtime_error(what + ::dlerror());
+  if (!module) {
+    const std::string error = ::dlerror();
+    ::close(fd);
+    throw std::runtime_error(what + error);
+  }
   return module;
 }
 

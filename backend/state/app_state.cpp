@@ -167,6 +167,8 @@ AppState from_json(const J& v) {
     s.single_tab_mode = read_bool(*p, "single_tab_mode");
   if (const J* p = member(v, "sidebar_width")) s.sidebar_width = read_number(*p, "sidebar_width");
   if (const J* p = member(v, "split_ratio")) s.split_ratio = read_number(*p, "split_ratio");
+  if (const J* p = member(v, "export_background"))
+    s.export_background = read_string(*p, "export_background");
   if (const J* p = member(v, "window")) {
     if (!p->is_null()) s.window = read_window(*p);
   }
@@ -219,6 +221,8 @@ StateReading lenient_from_json(const nlohmann::json& v) {
         [&](const J& p) { s.single_tab_mode = read_bool(p, "single_tab_mode"); });
   field("sidebar_width", [&](const J& p) { s.sidebar_width = read_number(p, "sidebar_width"); });
   field("split_ratio", [&](const J& p) { s.split_ratio = read_number(p, "split_ratio"); });
+  field("export_background",
+        [&](const J& p) { s.export_background = read_string(p, "export_background"); });
   field("window", [&](const J& p) {
     if (p.is_null()) return;
     // Like a tab's: a bad maximized flag loses only the flag.
@@ -338,6 +342,8 @@ std::string serialize_app_state(const AppState& s) {
     out += "\": ";
     out += format_state_number(value);
   }
+  out += ",\n  \"export_background\": ";
+  write_string(out, s.export_background);
   out += ",\n  \"window\": ";
   if (s.window) {
     const WindowState& w = *s.window;

@@ -37,6 +37,8 @@ struct AppState {
   bool single_tab_mode = false;
   double sidebar_width = 256.0;
   double split_ratio = 0.5;
+  // The background of exported pictures: "theme", "white" or "transparent" as the UI wrote it.
+  std::string export_background = "theme";
   std::optional<WindowState> window;
 
   bool operator==(const AppState&) const = default;

@@ -39,6 +39,7 @@ const char* kDefaultFile = R"({
   "single_tab_mode": false,
   "sidebar_width": 256.0,
   "split_ratio": 0.5,
+  "export_background": "theme",
   "window": null
 })";
 
@@ -62,6 +63,7 @@ TEST(StateSave, WritesTabsWindowAndEscapesByteExact) {
   s.single_tab_mode = true;
   s.sidebar_width = 300;
   s.split_ratio = 0.3;
+  s.export_background = "transparent";
   s.window = WindowState{-8, 2147483647, 1280, 4294967295u, true};
   save_state(file, s);
   EXPECT_EQ(read_file(file), R"({
@@ -86,6 +88,7 @@ TEST(StateSave, WritesTabsWindowAndEscapesByteExact) {
   "single_tab_mode": true,
   "sidebar_width": 300.0,
   "split_ratio": 0.3,
+  "export_background": "transparent",
   "window": {
     "x": -8,
     "y": 2147483647,
@@ -183,6 +186,7 @@ const char* kPartlyDamaged = R"({
   "single_tab_mode": "on",
   "sidebar_width": "wide",
   "split_ratio": 0.25,
+  "export_background": ["white"],
   "window": {"x": 320.5, "y": -7.25, "width": 1280.0, "height": 800, "maximized": "no"}
 })";
 
@@ -228,6 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Damage::Fields, AppState{}},
         LoadCase{"x_out_of_range",
                  R"({"window":{"x":2147483648.5,"y":2,"width":3,"height":4},"theme":"dark"})",
+                 Damage::Fields, with([](AppState& s) { s.theme = "dark"; })},
+        LoadCase{"export_background", R"({"export_background":"white"})", Damage::None,
+                 with([](AppState& s) { s.export_background = "white"; })},
+        LoadCase{"export_background_not_string", R"({"export_background":false,"theme":"dark"})",
                  Damage::Fields, with([](AppState& s) { s.theme = "dark"; })},
         LoadCase{"theme_not_string", R"({"theme":1,"view_mode":"diagram"})", Damage::Fields,
                  with([](AppState& s) { s.view_mode = "diagram"; })},
@@ -373,10 +381,11 @@ TEST_F(StateCommands, SaveThenLoadRoundTripsAndDropsUnknownKeys) {
   EXPECT_EQ(call("state_load", Json::object()).dump(),
             R"({"folder_path":null,"open_tabs":[],"active_tab_path":null,"theme":"light",)"
             R"("view_mode":"split","single_tab_mode":false,"sidebar_width":256.0,)"
-            R"("split_ratio":0.5,"window":null})");
+            R"("split_ratio":0.5,"export_background":"theme","window":null})");
   const Json state = Json::parse(
       R"({"future":true,"folder_path":"/ws","open_tabs":[{"path":"/ws/a.c4","name":"a"}],)"
-      R"("sidebar_width":300,"window":{"x":-5,"y":0,"width":800,"height":600}})");
+      R"("sidebar_width":300,"export_background":"white",)"
+      R"("window":{"x":-5,"y":0,"width":800,"height":600}})");
   EXPECT_TRUE(call("state_save", Json{{"state", state}}).is_null());
   const std::string text = read_file(h.paths.state_file);
   EXPECT_EQ(text.find("future"), std::string::npos);
@@ -384,7 +393,7 @@ TEST_F(StateCommands, SaveThenLoadRoundTripsAndDropsUnknownKeys) {
   EXPECT_EQ(call("state_load", nullptr).dump(),
             R"({"folder_path":"/ws","open_tabs":[{"path":"/ws/a.c4","name":"a","preview":false}],)"
             R"("active_tab_path":null,"theme":"light","view_mode":"split","single_tab_mode":false,)"
-            R"("sidebar_width":300.0,"split_ratio":0.5,)"
+            R"("sidebar_width":300.0,"split_ratio":0.5,"export_background":"white",)"
             R"("window":{"x":-5,"y":0,"width":800,"height":600,"maximized":false}})");
 }
 
@@ -402,6 +411,7 @@ TEST_F(StateCommands, RefusesWrongTypesBeforeWriting) {
       R"({"theme":7})",
       R"({"open_tabs":[{"path":"/a.c4"}]})",
       R"({"sidebar_width":"wide"})",
+      R"({"export_background":null})",
       R"("state")",
   };
   for (const char* bad : bad_states) {

@@ -280,6 +280,48 @@ TEST(LayoutDiagram, FramesEncloseTheirMembersAndNestedFrames) {
   for (const LayoutEdge& e : l.edges) EXPECT_TRUE(routedBetween(l, e, &m));
 }
 
+// A boundary whose label is longer than its members are wide gets a frame that holds the
+// label, in every direction, without running into its neighbours.
+class LongBoundaryNameTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(LongBoundaryNameTest, FrameIsAtLeastAsWideAsItsLabel) {
+  const std::string name = "Internet Banking System of the Big Bank plc (retail)";
+  const DiagramModel m = ModelBuilder()
+                             .direction(GetParam())
+                             .el("user", std::nullopt, "person")
+                             .el("bank", std::nullopt, "boundary", name)
+                             .el("web", "bank")
+                             .el("side", std::nullopt, "external_system")
+                             .el("mail", std::nullopt, "external_system")
+                             .el("inner", "bank", "boundary", name + " inner")
+                             .el("db", "inner", "database")
+                             .rel("user", "web")
+                             .rel("web", "db")
+                             .rel("web", "mail")
+                             .rel("user", "side")
+                             .m;
+  const DiagramLayout l = layoutDiagram(m);
+  // "«boundary»", two spaces and the name, at 7.5 per character between insets of 14.
+  const auto labelWidth = [](const std::string& text) {
+    return 14 + (12 + static_cast<double>(text.size())) * 7.5 + 14;
+  };
+  const Rect bank = box(*l.node("bank")), inner = box(*l.node("inner"));
+  EXPECT_GE(bank.right - bank.left, labelWidth(name));
+  EXPECT_GE(inner.right - inner.left, labelWidth(name + " inner"));
+  EXPECT_TRUE(encloses(bank, inner));
+  for (const char* id : {"web", "db"}) EXPECT_TRUE(encloses(bank, box(*l.node(id)))) << id;
+  for (const char* id : {"user", "side", "mail"})
+    EXPECT_FALSE(overlap(bank, box(*l.node(id)))) << id;
+  for (const LayoutEdge& e : l.edges) {
+    EXPECT_TRUE(routedBetween(l, e, &m));
+    if (e.source == "user" && e.target == "side") {
+      EXPECT_FALSE(overlap(bank, labelBox(e)));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, LongBoundaryNameTest, testing::Values("TB", "BT", "LR", "RL"));
+
 // A boundary without members (one just opened) is an empty frame that holds its label,
 // so the label stays inside the drawing; edges end on the frame.
 TEST(LayoutDiagram, EmptyBoundaryIsAFrameAroundItsLabel) {

@@ -299,6 +299,56 @@ std::vector<Variant> variants() {
   return out;
 }
 
+// The same layout whether or not a diagram of the same structure (other texts, so other
+// box sizes) was laid out just before: the engine reuses the last ordering then.
+void expectSameLayout(const DiagramLayout& a, const DiagramLayout& b) {
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  ASSERT_EQ(a.nodes.size(), b.nodes.size());
+  for (const auto& [id, n] : a.nodes) {
+    const LayoutNode* m = b.node(id);
+    ASSERT_NE(m, nullptr) << id;
+    EXPECT_TRUE(n.x == m->x && n.y == m->y && n.width == m->width && n.height == m->height) << id;
+  }
+  ASSERT_EQ(a.edges.size(), b.edges.size());
+  for (std::size_t k = 0; k < a.edges.size(); ++k) {
+    const LayoutEdge& e = a.edges[k];
+    const LayoutEdge& f = b.edges[k];
+    ASSERT_EQ(e.points.size(), f.points.size()) << e.source << " -> " << e.target;
+    for (std::size_t i = 0; i < e.points.size(); ++i) {
+      EXPECT_TRUE(e.points[i].x == f.points[i].x && e.points[i].y == f.points[i].y)
+          << e.source << " -> " << e.target << " point " << i;
+    }
+    EXPECT_EQ(e.labelCentre.has_value(), f.labelCentre.has_value());
+    if (e.labelCentre && f.labelCentre) {
+      EXPECT_TRUE(e.labelCentre->x == f.labelCentre->x && e.labelCentre->y == f.labelCentre->y);
+    }
+  }
+}
+
+TEST(LayoutReuse, ASizeChangeLaysOutAsAFreshLayoutWould) {
+  const DiagramModel unrelated = parseDiagram("person a \"A\"\n");
+  for (const Variant& v : variants()) {
+    SCOPED_TRACE(v.file + (v.varied ? " varied" : ""));
+    DiagramModel m = load(v.file);
+    if (v.varied) addVariations(m, 1);
+    DiagramModel retexted = m;
+    for (std::size_t k = 0; k < retexted.elements.size(); k += 2)
+      retexted.elements[k].description += " with a much longer description than before";
+    for (DiagramRelationship& r : retexted.relationships) r.label += " more";
+
+    layoutDiagram(unrelated);
+    const DiagramLayout fresh = layoutDiagram(m);
+    layoutDiagram(unrelated);
+    const DiagramLayout freshRetexted = layoutDiagram(retexted);
+    const DiagramLayout reusedRetexted = layoutDiagram(retexted);  // the same again
+    const DiagramLayout reused = layoutDiagram(m);                 // other sizes
+    expectSameLayout(fresh, reused);
+    expectSameLayout(freshRetexted, reusedRetexted);
+    if (HasFatalFailure()) return;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, LayoutPropertyTest, testing::ValuesIn(variants()),
                          [](const auto& info) {
                            std::string name = info.param.file.substr(0, info.param.file.size() - 3);

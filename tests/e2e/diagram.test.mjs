@@ -122,8 +122,17 @@ async function exportAs(app, format, file) {
   await waitFor(
     app,
     `the ${format} export`,
-    async () =>
-      fs.existsSync(file) && (await button(app, "Export diagram").isEnabled()),
+    async () => {
+      // A failed export says why in the error notice: fail with its text at once.
+      const failure = await app.driver.executeScript(
+        'return document.querySelector("[role=alert]")?.textContent ?? null',
+      );
+      if (failure !== null)
+        assert.fail(`the ${format} export failed: ${failure}`);
+      return (
+        fs.existsSync(file) && (await button(app, "Export diagram").isEnabled())
+      );
+    },
     120000,
   );
 }
@@ -323,7 +332,7 @@ describe("diagram view", { skip }, () => {
 });
 
 describe(
-  "diagram export of a model too large for a 2 px canvas",
+  "diagram export of a model too large for a 2 px image",
   { skip },
   () => {
     let session;
@@ -340,22 +349,35 @@ describe(
       await session?.stop();
     });
 
-    test("draws at the largest scale the canvas allows and keeps the page size", async () => {
+    test("draws at the largest scale one image holds and keeps the page size", async () => {
       const { app, ws } = session;
       const size = await drawingSize(app);
       assert.ok(
-        size.width * 2 > 16384,
+        size.width * 2 > 32767,
         `the model is ${size.width} units wide`,
       );
 
+      // At most 32767 pixels a side and 2^27 in all, in steps of 1/1000 pixel per unit.
       const png = path.join(ws, "big.png");
       await exportAs(app, "PNG", png);
       const pixels = pngSize(png);
-      const scale = 16384 / Math.max(size.width, size.height);
-      assert.deepEqual(pixels, {
-        width: Math.floor(size.width * scale),
-        height: Math.floor(size.height * scale),
-      });
+      const largest = Math.min(
+        32767 / size.width,
+        32767 / size.height,
+        Math.sqrt(2 ** 27 / (size.width * size.height)),
+      );
+      const scale = pixels.width / size.width;
+      assert.ok(
+        scale <= largest && scale > largest - 0.002,
+        `scale ${scale} of ${largest}`,
+      );
+      assert.ok(
+        Math.abs(pixels.height - size.height * scale) <= 1,
+        `${pixels.height} high`,
+      );
+      assert.ok(
+        pixels.width <= 32767 && pixels.width * pixels.height <= 2 ** 27,
+      );
 
       const pdf = path.join(ws, "big.pdf");
       await exportAs(app, "PDF", pdf);

@@ -79,24 +79,27 @@ async function typeLastLine(text) {
 
 test("typing '-> ' offers the file's ids, each with its name", async () => {
   await typeLastLine("shop -> ");
-  await app.driver.wait(
-    until.elementLocated(By.css(".cm-tooltip-autocomplete li")),
-    5000,
-    "no completion list",
-  );
-  const items = await app.driver.executeScript(
-    `return [...document.querySelectorAll('.cm-tooltip-autocomplete li')].map(li => [
-       li.querySelector('.cm-completionLabel')?.textContent,
-       li.querySelector('.cm-completionDetail')?.textContent ?? ''])`,
-  );
-  assert.deepEqual(
-    items.filter(([label]) => ["user", "shop", "api"].includes(label)).sort(),
-    [
-      ["api", "Order API"],
-      ["shop", "Online Shop"],
-      ["user", "Customer"],
-    ],
-  );
+  // The list may first show what fits a part of the line typed so far: wait for the ids.
+  const listed = () =>
+    app.driver
+      .executeScript(
+        `return [...document.querySelectorAll('.cm-tooltip-autocomplete li')].map(li => [
+           li.querySelector('.cm-completionLabel')?.textContent,
+           li.querySelector('.cm-completionDetail')?.textContent ?? ''])`,
+      )
+      .then((items) =>
+        items
+          .filter(([label]) => ["user", "shop", "api"].includes(label))
+          .sort(),
+      );
+  await app.driver
+    .wait(async () => (await listed()).length === 3, 5000)
+    .catch(() => {});
+  assert.deepEqual(await listed(), [
+    ["api", "Order API"],
+    ["shop", "Online Shop"],
+    ["user", "Customer"],
+  ]);
   // Enter takes the chosen id; a label makes the line a relationship.
   await (await editor()).sendKeys("ap", ENTER, ' "calls"');
   await app.driver.wait(
@@ -140,7 +143,8 @@ test("a mistyped id is flagged in the banner with a suggestion, and its row goes
 });
 
 test("F2 renames an id everywhere in the file as one undoable change", async () => {
-  await (await editor()).sendKeys(CTRL + HOME + CTRL);
+  // No list left open by an earlier test takes the arrow keys.
+  await (await editor()).sendKeys(ESC, CTRL + HOME + CTRL);
   // Line 3 declares "shop": move into the id.
   await (
     await editor()

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installPageBehaviours } from './page-behaviours';
+import { installPageBehaviours, type PageWindow } from './page-behaviours';
 
 type Call = [string, unknown];
 
@@ -29,7 +29,7 @@ function page() {
     <a id="docs" href="https://example.org/docs" target="_blank">Docs</a>
     <a id="local" href="#here">Here</a>`;
   document.body.replaceChildren(root);
-  const target = Object.assign(root, { console: { ...console } }) as unknown as Window;
+  const target = Object.assign(root, { console: { ...console } }) as unknown as PageWindow;
   return { target, el: (id: string) => root.querySelector<HTMLElement>(`#${id}`)! };
 }
 

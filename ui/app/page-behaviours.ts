@@ -25,8 +25,11 @@ function describe(part: unknown): string {
   return typeof part === 'string' ? part : JSON.stringify(part);
 }
 
+/** The page's window with its globals (the console among them). */
+export type PageWindow = Window & typeof globalThis;
+
 /** Forwards console errors and warnings, uncaught errors and unhandled rejections. */
-function forwardConsole(target: Window) {
+function forwardConsole(target: PageWindow) {
   const forward = (level: string, parts: unknown[]) =>
     invoke('console.log', { level, text: parts.map(describe).join(' ') }).catch(ignore);
   for (const level of ['error', 'warn'] as const) {
@@ -94,7 +97,7 @@ function externalLinks(target: Window) {
 }
 
 /** In a browser's tab (`orvo serve`) the browser moves its window and opens links itself. */
-export async function installPageBehaviours(target: Window = window): Promise<void> {
+export async function installPageBehaviours(target: PageWindow = window): Promise<void> {
   forwardConsole(target);
   const host = await app.host().catch(() => null);
   if (host?.kind === 'browser') return;

@@ -17,12 +17,17 @@ function setup(
   saveFile = vi.fn(async (_o: SaveFileOptions): Promise<string | null> => null),
   backend = new FakeBackend(),
 ) {
-  const { workspace } = createStores(backend, new FakeWindow());
+  const { workspace, exportBackground } = createStores(backend, new FakeWindow());
   const tab = documentTab('C:/ws/api.c4', 'api', source, 1, false);
-  const view = render(DiagramView, { props: { tab, workspace, saveFile } });
+  const view = render(DiagramView, { props: { tab, workspace, saveFile, exportBackground } });
   const edit = (text: string) =>
-    view.rerender({ tab: { ...tab, source: text } satisfies Tab, workspace, saveFile });
-  return { ...view, workspace, tab, saveFile, edit };
+    view.rerender({
+      tab: { ...tab, source: text } satisfies Tab,
+      workspace,
+      saveFile,
+      exportBackground,
+    });
+  return { ...view, workspace, exportBackground, tab, saveFile, edit };
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -109,10 +114,12 @@ describe('DiagramView: input', () => {
     'person u "User"\ncontainer api "API"\nu -> api "uses"\ndrilldown api -> api.c4\n';
 
   it("lists the checks' findings with the parser's, and a row goes to its line", async () => {
-    const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+    const { workspace, exportBackground } = createStores(new FakeBackend(), new FakeWindow());
     const goToLine = vi.fn();
     const tab = documentTab('C:/ws/api.c4', 'api', 'person u "U"\nfoo\nusr -> u "x"\n', 1, false);
-    render(DiagramView, { props: { tab, workspace, saveFile: vi.fn(), goToLine } });
+    render(DiagramView, {
+      props: { tab, workspace, saveFile: vi.fn(), exportBackground, goToLine },
+    });
     expect(banner()).toEqual([
       [expect.stringContaining('warning'), 'line 2:1 — unrecognized line: foo'],
       [expect.stringContaining('warning'), 'line 3:1 — unknown element "usr"'],
@@ -122,11 +129,13 @@ describe('DiagramView: input', () => {
   });
 
   it('Alt+click on a drawn element goes to the line that defines it, without drilling or panning', async () => {
-    const { workspace } = createStores(new FakeBackend(), new FakeWindow());
+    const { workspace, exportBackground } = createStores(new FakeBackend(), new FakeWindow());
     const goToLine = vi.fn();
     const follow = vi.spyOn(workspace, 'followDrillLink').mockResolvedValue();
     const tab = documentTab('C:/ws/a.c4', 'a', '\n' + drillable, 1, false);
-    render(DiagramView, { props: { tab, workspace, saveFile: vi.fn(), goToLine } });
+    render(DiagramView, {
+      props: { tab, workspace, saveFile: vi.fn(), exportBackground, goToLine },
+    });
     const api = document.querySelector('[data-id="api"] text')!;
     await fireEvent.pointerDown(api, { button: 0, altKey: true });
     await fireEvent.click(api, { altKey: true });
@@ -204,7 +213,7 @@ describe('DiagramView: input', () => {
   });
 
   it('opens the export menu and asks the save dialog; a cancel leaves everything as it was', async () => {
-    const { saveFile, workspace } = setup('person u "U"\n');
+    const { saveFile, workspace, exportBackground } = setup('person u "U"\n');
     const exportButton = screen.getByLabelText('Export diagram');
     expect(exportButton.getAttribute('aria-haspopup')).toBe('menu');
     await fireEvent.click(exportButton);
@@ -220,12 +229,13 @@ describe('DiagramView: input', () => {
         .getAllByRole('menuitemradio')
         .map((b) => [b.textContent?.trim(), b.getAttribute('aria-checked')]);
     expect(radios()).toEqual([
-      ['Theme', 'true'],
+      ['Default', 'true'],
       ['White', 'false'],
       ['Transparent', 'false'],
     ]);
     await fireEvent.click(screen.getByRole('menuitemradio', { name: 'White' }));
     expect(radios()[1]).toEqual(['White', 'true']);
+    expect(exportBackground.current).toBe('white');
 
     await fireEvent.click(screen.getByRole('menuitem', { name: 'PDF' }));
     expect(screen.queryByRole('menu')).toBeNull();

@@ -97,12 +97,19 @@ describe('exportDiagram', () => {
       ],
     ],
     [
-      'a PNG is drawn in the page over the chosen background',
+      'a PNG is drawn and written by the backend, over the chosen background',
       request('png'),
       { answer: '/x.png' },
+      ['dialog', 'exporting', 'backend png white /x.png 12', 'exported /x.png', 'done'],
+    ],
+    [
+      'where the backend cannot draw, the page makes the PNG',
+      request('png'),
+      { answer: '/x.png', drawFails: 'PNG output is not available in this build' },
       [
         'dialog',
         'exporting',
+        'backend png white /x.png 12',
         'page svg white',
         'page png',
         'write /x.png 3',

@@ -1,6 +1,6 @@
-// An export from the window: the user picks the file in the native save dialog; a PDF is drawn
-// by the backend (the same drawing as `orvo render`) and written by it; a PNG or SVG, and a PDF
-// where the backend cannot draw, is made in the page and its bytes written by the backend. A
+// An export from the window: the user picks the file in the native save dialog; a PDF or PNG is
+// drawn by the backend (the same drawing as `orvo render`) and written by it; an SVG, and a PDF
+// or PNG where the backend cannot draw, is made in the page and its bytes written by the backend. A
 // success is announced with the path; a failure goes to the error notice.
 
 import { failureText } from '../state/backend';
@@ -9,12 +9,26 @@ export type ExportFormat = 'png' | 'pdf' | 'svg';
 /** The menu's formats, in its order. */
 export const EXPORT_FORMATS: readonly ExportFormat[] = ['png', 'pdf', 'svg'];
 
-/** What an exported picture lies on: the application's own background, white, or nothing. */
-export type ExportBackground = 'theme' | 'white' | 'transparent';
-export const EXPORT_BACKGROUNDS: readonly { value: ExportBackground; label: string }[] = [
-  { value: 'theme', label: 'Theme' },
-  { value: 'white', label: 'White' },
-  { value: 'transparent', label: 'Transparent' },
+import type { ExportBackground } from '../state/export-background.svelte';
+export type { ExportBackground };
+
+/** The export menu's background choices, in its order. */
+export const EXPORT_BACKGROUNDS: readonly {
+  value: ExportBackground;
+  label: string;
+  tooltip: string;
+}[] = [
+  {
+    value: 'theme',
+    label: 'Default',
+    tooltip: "Export over the diagram's own light grey background (#ddd)",
+  },
+  { value: 'white', label: 'White', tooltip: 'Export over a white background' },
+  {
+    value: 'transparent',
+    label: 'Transparent',
+    tooltip: 'Export without a background, for slides and dark pages',
+  },
 ];
 
 /**
@@ -131,9 +145,10 @@ async function makeAndWrite(
   page: PagePictures,
 ): Promise<void> {
   const { format, source, background } = request;
-  // A PDF is drawn by the backend as vectors with its texts as text; a PNG is drawn in the
-  // page, whose canvas holds fewer pixels and so finishes sooner.
-  if (format === 'pdf') {
+  // A PDF is drawn by the backend as vectors with its texts as text, a PNG by the backend's
+  // rasteriser, which draws and compresses in bands on two threads: a few times faster than
+  // the page's canvas and its encoder, and at more pixels where the canvas would be too small.
+  if (format !== 'svg') {
     try {
       await timed(EXPORT_DRAW_MEASURE, () => host.drawPicture(path, source, format, background));
       return;

@@ -66,7 +66,7 @@ describe('language cases shared with the native core', () => {
     const { text, cursor } = marked(c.text);
     const completion = completeAt(documentOf(c, text), cursor);
     expect(completion.items.map((i) => `${i.kind}:${i.label}`)).toEqual(c.expect);
-    const details: Record<string, string> = 'details' in c ? c.details : {};
+    const details: Partial<Record<string, string>> = ('details' in c ? c.details : undefined) ?? {};
     for (const item of completion.items)
       if (item.label in details) expect(item.detail).toBe(details[item.label]);
     if ('range' in c) expect(describeRange(completion.range)).toBe(c.range);

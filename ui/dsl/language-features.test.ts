@@ -17,7 +17,12 @@ import { hoverAt } from './analysis';
 import { documentRef, toPosition } from './positions';
 
 beforeAll(loadCore);
-afterEach(() => setDiagramFiles(null));
+// Every editor is destroyed after its test, so no delayed lint runs once the page is gone.
+const views: EditorView[] = [];
+afterEach(() => {
+  for (const view of views.splice(0)) view.destroy();
+  setDiagramFiles(null);
+});
 
 const MODEL = [
   'person user "Customer" "" "Buys things"',
@@ -43,6 +48,7 @@ function editorAt(marked: string, path: string | null = 'shop.c4') {
       }),
     }),
   });
+  views.push(view);
   return { view, opened, cursor };
 }
 

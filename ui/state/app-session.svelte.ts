@@ -3,6 +3,7 @@
 
 import type { Backend, WindowOps } from './backend';
 import { Commands } from './commands';
+import type { ExportBackgroundStore } from './export-background.svelte';
 import type { LayoutStore } from './layout.svelte';
 import type { ThemeStore } from './theme.svelte';
 import { FS_CHANGE_EVENT, type AppState, type FsChangeEvent, type WindowState } from './types';
@@ -17,6 +18,7 @@ export interface SessionStores {
   theme: ThemeStore;
   viewMode: ViewModeStore;
   layout: LayoutStore;
+  exportBackground: ExportBackgroundStore;
 }
 
 export class AppSession {
@@ -65,13 +67,14 @@ export class AppSession {
   }
 
   async startupRestore(): Promise<void> {
-    const { workspace, theme, viewMode, layout } = this.stores;
+    const { workspace, theme, viewMode, layout, exportBackground } = this.stores;
     try {
       const state = await this.#cmd.stateLoad();
       if (state.theme === 'light' || state.theme === 'dark') theme.set(state.theme);
       viewMode.set(state.view_mode);
       layout.setSidebarWidth(state.sidebar_width);
       layout.setSplitRatio(state.split_ratio);
+      exportBackground.set(state.export_background);
       if (state.window) {
         await this.restoreGeometry(state.window);
         layout.setWindowState(state.window);
@@ -160,7 +163,7 @@ export class AppSession {
   }
 
   record(): AppState {
-    const { workspace, theme, viewMode, layout } = this.stores;
+    const { workspace, theme, viewMode, layout, exportBackground } = this.stores;
     const ws = workspace.serialize();
     return {
       folder_path: ws.folder_path,
@@ -171,13 +174,14 @@ export class AppSession {
       single_tab_mode: ws.single_tab_mode,
       sidebar_width: layout.sidebarWidth,
       split_ratio: layout.splitRatio,
+      export_background: exportBackground.current,
       window: layout.windowState,
     };
   }
 
   /** Writes the state 250 ms after the last change of any saved value, once the restore is done. */
   startSaving(): () => void {
-    const { workspace, theme, viewMode, layout } = this.stores;
+    const { workspace, theme, viewMode, layout, exportBackground } = this.stores;
     const onChange = () => {
       if (this.restoreDone) this.#scheduleSave();
     };
@@ -188,6 +192,7 @@ export class AppSession {
       theme.changes.subscribe(onChange),
       viewMode.changes.subscribe(onChange),
       layout.changes.subscribe(onChange),
+      exportBackground.changes.subscribe(onChange),
     ];
     this.#saving = true;
     if (this.restoreDone) this.#scheduleSave();

@@ -21,6 +21,8 @@ async function start(h: Harness): Promise<void> {
 
 const saves = (h: Harness) => h.backend.callsOf('state_save').map((c) => c.args.state as AppState);
 
+const bg = (h: Harness) => h.exportBackground.current;
+
 describe('start-up restore', () => {
   it('without a state file uses the defaults and writes them with the measured geometry 250 ms later', async () => {
     const h = harness();
@@ -40,6 +42,7 @@ describe('start-up restore', () => {
         single_tab_mode: false,
         sidebar_width: 256,
         split_ratio: 0.5,
+        export_background: 'theme',
         window: { x: 320, y: 140, width: 1280, height: 800, maximized: false },
       },
     ]);
@@ -54,6 +57,10 @@ describe('start-up restore', () => {
     ['sidebar 100', { sidebar_width: 100 }, (h: Harness) => h.layout.sidebarWidth, 180],
     ['split 0.05', { split_ratio: 0.05 }, (h: Harness) => h.layout.splitRatio, 0.15],
     ['split 0.9', { split_ratio: 0.9 }, (h: Harness) => h.layout.splitRatio, 0.85],
+    ['background "white"', { export_background: 'white' }, bg, 'white'],
+    ['background "transparent"', { export_background: 'transparent' }, bg, 'transparent'],
+    ['background "black"', { export_background: 'black' }, bg, 'theme'],
+    ['background 7', { export_background: 7 as unknown as string }, bg, 'theme'],
   ])('a saved %s gives %s', async (_case, saved, read, expected) => {
     const h = harness();
     h.backend.state = saved;
@@ -266,6 +273,7 @@ describe('saving', () => {
     h.layout.setSidebarWidth(300);
     await vi.advanceTimersByTimeAsync(100);
     h.viewMode.set('diagram');
+    h.exportBackground.set('white');
     await vi.advanceTimersByTimeAsync(100);
     h.win.resizeByUser(1400, 900);
     await vi.advanceTimersByTimeAsync(100);
@@ -278,6 +286,7 @@ describe('saving', () => {
       folder_path: ROOT,
       view_mode: 'diagram',
       sidebar_width: 300,
+      export_background: 'white',
       window: { width: 1400, height: 900 },
     });
   });
@@ -287,6 +296,7 @@ describe('saving', () => {
     ['single-tab mode', (h: Harness) => h.workspace.enableSingleTabMode()],
     ['a split drag', (h: Harness) => h.layout.setSplitRatio(0.6)],
     ['a window move', (h: Harness) => h.win.moveByUser(10, 10)],
+    ['an export background', (h: Harness) => h.exportBackground.set('transparent')],
   ])('%s leads to a save', async (_case, act) => {
     const h = harness({ 'a.c4': 'A' });
     h.backend.state = {

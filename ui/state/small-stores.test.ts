@@ -3,6 +3,7 @@ import { LayoutStore } from './layout.svelte';
 import { PromptQueue } from './prompt-queue.svelte';
 import { ThemeStore } from './theme.svelte';
 import { ViewModeStore } from './view-mode.svelte';
+import { ExportBackgroundStore } from './export-background.svelte';
 
 describe('ViewModeStore', () => {
   it.each([
@@ -15,6 +16,30 @@ describe('ViewModeStore', () => {
     const store = new ViewModeStore();
     store.set(value);
     expect(store.current).toBe(expected);
+  });
+});
+
+describe('ExportBackgroundStore', () => {
+  it.each([
+    ['white', 'white'],
+    ['transparent', 'transparent'],
+    ['black', 'theme'],
+    ['White', 'theme'],
+    [null, 'theme'],
+  ])('set(%j) gives %s', (value, expected) => {
+    const store = new ExportBackgroundStore();
+    store.set(value);
+    expect(store.current).toBe(expected);
+  });
+
+  it('reports a change once, and none for the value it already has', () => {
+    const store = new ExportBackgroundStore();
+    const changes: string[] = [];
+    store.changes.subscribe(() => changes.push(store.current));
+    store.set('theme');
+    store.set('white');
+    store.set('white');
+    expect(changes).toEqual(['white']);
   });
 });
 

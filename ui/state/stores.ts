@@ -3,6 +3,7 @@
 import { AppSession } from './app-session.svelte';
 import type { Backend, WindowOps } from './backend';
 import { Commands } from './commands';
+import { ExportBackgroundStore } from './export-background.svelte';
 import { LayoutStore } from './layout.svelte';
 import { PromptQueue } from './prompt-queue.svelte';
 import { SearchStore } from './search.svelte';
@@ -16,6 +17,7 @@ export interface Stores {
   theme: ThemeStore;
   viewMode: ViewModeStore;
   layout: LayoutStore;
+  exportBackground: ExportBackgroundStore;
   search: SearchStore;
   session: AppSession;
 }
@@ -30,7 +32,12 @@ export function createStores(
   const theme = new ThemeStore(themeTarget);
   const viewMode = new ViewModeStore();
   const layout = new LayoutStore();
+  const exportBackground = new ExportBackgroundStore();
   const search = new SearchStore(new Commands(backend), () => workspace.folder?.root ?? null);
-  const session = new AppSession({ workspace, theme, viewMode, layout }, backend, windowOps);
-  return { workspace, prompts, theme, viewMode, layout, search, session };
+  const session = new AppSession(
+    { workspace, theme, viewMode, layout, exportBackground },
+    backend,
+    windowOps,
+  );
+  return { workspace, prompts, theme, viewMode, layout, exportBackground, search, session };
 }

@@ -84,6 +84,7 @@ export interface AppState {
   single_tab_mode: boolean;
   sidebar_width: number;
   split_ratio: number;
+  export_background: string;
   window: WindowState | null;
 }
 

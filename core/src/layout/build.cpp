@@ -89,14 +89,16 @@ DiagramLayout layoutDiagram(const DiagramModel& model) {
   std::vector<char> hasMembers(g.nodes.size(), 0);
   for (const layout::Node& n : g.nodes)
     if (n.parent >= 0) hasMembers[n.parent] = 1;
-  // A boundary without members (one just opened, say) is an empty frame around its label,
-  // so that the label stays inside the drawing.
+  // A boundary's frame is at least as wide as its label. One without members (one just
+  // opened, say) is an empty frame around its label, so that the label stays inside the
+  // drawing; for one with members the width is the least its frame may have.
   for (int v = 0; v < g.inputNodes; ++v) {
-    if (!byNode[v]->isBoundary || hasMembers[v]) continue;
+    if (!byNode[v]->isBoundary) continue;
     const double chars = static_cast<double>(metrics::kBoundaryLabelPrefixChars +
                                              text::utf16_length(byNode[v]->name));
     g.nodes[v].width = 2 * metrics::kBoundaryLabelX + chars * metrics::kBoundaryLabelCharWidth;
-    g.nodes[v].height = metrics::kClusterPaddingTop + metrics::kClusterPaddingBottom;
+    if (!hasMembers[v])
+      g.nodes[v].height = metrics::kClusterPaddingTop + metrics::kClusterPaddingBottom;
   }
   const auto inside = [&](int v, int boundary) {
     for (int p = g.nodes[v].parent; p >= 0; p = g.nodes[p].parent)

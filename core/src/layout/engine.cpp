@@ -2,9 +2,13 @@
 // first five are the classic layered phases (Sugiyama, Tagawa and Toda); the rest
 // place self-loops, route the edges, turn the drawing to its direction, fit the
 // cluster frames, move the drawing to the margins and end the edges on the drawn shapes.
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "layout/layout_graph.h"
 
@@ -51,14 +55,29 @@ struct Step {
   void (*run)(LGraph&);
 };
 
-constexpr std::array kPipeline{
+// The steps that read only the graph's structure (nodes, their nesting and outlines, the
+// edges), never a size: their result is the ordered layered graph.
+constexpr std::array kOrderingSteps{
     Step{"reserve label layers", reserveLabelLayers},
     Step{"remove cycles", removeCycles},
     Step{"assign ranks", assignRanks},
     Step{"check layered size", checkLayeredSize},
     Step{"build layered graph", buildLayeredGraph},
     Step{"order layers", orderLayers},
+};
+
+// A cluster's top border node, on the first layer of the cluster between its left and right
+// borders, is given the width of the boundary's label less the gaps beside it, so that the
+// coordinate step keeps the frame's sides at least the label's width apart.
+void reserveBoundaryLabels(LGraph& g) {
+  for (const Cluster& c : g.clusters)
+    g.nodes[c.top].width = std::max(0.0, g.nodes[c.node].width - 2 * g.edgesep);
+}
+
+// The steps that place the ordered graph, by the sizes of its boxes.
+constexpr std::array kPlacingSteps{
     Step{"insert self-loops", insertSelfLoops},
+    Step{"reserve boundary labels", reserveBoundaryLabels},
     Step{"turn sizes to layers", turnSizesToLayers},
     Step{"assign coordinates", assignCoordinates},
     Step{"route edges", routeEdges},
@@ -68,6 +87,52 @@ constexpr std::array kPipeline{
     Step{"clip edge ends", clipEdgeEnds},
 };
 
+// What the ordering steps read of an input graph.
+struct Structure {
+  Direction rankdir = Direction::TB;
+  std::vector<std::tuple<NodeKind, int, int, Outline>> nodes;  // kind, parent, declared, outline
+  std::vector<std::pair<int, int>> edges;
+
+  bool operator==(const Structure&) const = default;
+};
+
+Structure structureOf(const LGraph& g) {
+  Structure s;
+  s.rankdir = g.rankdir;
+  s.nodes.reserve(g.nodes.size());
+  for (const Node& n : g.nodes) s.nodes.emplace_back(n.kind, n.parent, n.declared, n.outline);
+  s.edges.reserve(g.edges.size());
+  for (const Edge& e : g.edges) s.edges.emplace_back(e.source, e.target);
+  return s;
+}
+
+// Typing into an element's texts changes the sizes of boxes, not the graph's structure,
+// and the ordering is most of a layout's work. So the last ordered graph is kept (one per
+// thread) and taken again, with the new sizes, when the structure is the same.
+struct OrderedGraphCache {
+  Structure structure;
+  LGraph ordered;
+  bool valid = false;
+};
+
+// The ordered graph with the sizes of `sized`, a graph of the same structure.
+void takeSizes(LGraph& ordered, const LGraph& sized) {
+  for (int v = 0; v < sized.inputNodes; ++v) {
+    ordered.nodes[v].width = sized.nodes[v].width;
+    ordered.nodes[v].height = sized.nodes[v].height;
+  }
+  for (std::size_t e = 0; e < sized.edges.size(); ++e) {
+    Edge& edge = ordered.edges[e];
+    edge.labelWidth = sized.edges[e].labelWidth;
+    edge.labelHeight = sized.edges[e].labelHeight;
+    for (int d : edge.chain) {
+      if (ordered.nodes[d].kind != NodeKind::EdgeLabel) continue;
+      ordered.nodes[d].width = edge.labelWidth;
+      ordered.nodes[d].height = edge.labelHeight;
+    }
+  }
+}
+
 }  // namespace
 
 void runLayout(LGraph& g) {
@@ -75,7 +140,20 @@ void runLayout(LGraph& g) {
     g.width = g.height = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  for (const Step& step : kPipeline) step.run(g);
+  thread_local OrderedGraphCache cache;
+  Structure structure = structureOf(g);
+  if (cache.valid && cache.structure == structure) {
+    LGraph sized = std::move(g);
+    g = cache.ordered;
+    takeSizes(g, sized);
+  } else {
+    cache.valid = false;
+    for (const Step& step : kOrderingSteps) step.run(g);
+    cache.structure = std::move(structure);
+    cache.ordered = g;
+    cache.valid = true;
+  }
+  for (const Step& step : kPlacingSteps) step.run(g);
 }
 
 }  // namespace orvo::layout

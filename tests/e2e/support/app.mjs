@@ -60,23 +60,32 @@ export async function startApp({ env = {}, args = [], prepare } = {}) {
     env: { ...process.env, ...env },
     stdio: ["ignore", "inherit", "inherit"],
   });
-  await waitForPort(port, Date.now() + 15000);
-
-  const driver = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({
-      browserName: "orvo",
-      "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
-    })
-    .build();
-  await driver.wait(
-    async () =>
-      driver.executeScript(
-        'return document.body && document.body.dataset.ready === "true"',
-      ),
-    20000,
-    "the page did not boot",
-  );
+  let driver;
+  try {
+    await waitForPort(port, Date.now() + 15000);
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "orvo",
+        "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
+      })
+      .build();
+    // A loaded machine can take a while to start the web process.
+    await driver.wait(
+      async () =>
+        driver.executeScript(
+          'return document.body && document.body.dataset.ready === "true"',
+        ),
+      60000,
+      "the page did not boot",
+    );
+  } catch (e) {
+    // A start that failed leaves no window, driver or folder behind to hold the run.
+    await driver?.quit().catch(() => {});
+    driverProcess.kill();
+    fs.rmSync(home, { recursive: true, force: true });
+    throw e;
+  }
 
   return {
     driver,

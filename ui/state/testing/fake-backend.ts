@@ -84,6 +84,7 @@ export const DEFAULT_STATE: AppState = {
   single_tab_mode: false,
   sidebar_width: 256,
   split_ratio: 0.5,
+  export_background: 'theme',
   window: null,
 };
 
