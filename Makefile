@@ -22,8 +22,10 @@ native: ui
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j$(JOBS)
 
-# The Windows command line at build/windows/orvo.exe, cross-compiled with mingw-w64; the
-# libraries it links are built once from Debian's sources into build/windows-deps.
+# build/windows/orvo.exe, cross-compiled with mingw-w64: the window on WebView2 (its SDK comes
+# with dotnet; without it the window is left out, and cmake says so), `orvo serve` and the
+# command line; the libraries it links are built once from Debian's sources into
+# build/windows-deps.
 windows: deps
 	JOBS=$(JOBS) scripts/build-windows-deps
 	cmake --preset windows >/dev/null

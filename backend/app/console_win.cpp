@@ -1,5 +1,7 @@
 // Windows: the arguments come from the wide command line (argv holds them in the ANSI code
 // page, which cannot spell every file name), and the standard streams are set to binary mode.
+// orvo.exe is a GUI program (no console window when started from Explorer); started from a
+// console, its tools write to that console.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -32,7 +34,27 @@ void console_output_in_utf8() {
 
 }  // namespace
 
+namespace {
+
+// Streams the parent did not hand over (no pipe, no file) go to the parent's console, if it
+// has one. The console does not wait for a GUI program: `start /wait orvo.exe --help` does.
+void attach_parent_console() {
+  const auto missing = [](DWORD which) {
+    const HANDLE h = ::GetStdHandle(which);
+    return h == nullptr || h == INVALID_HANDLE_VALUE;
+  };
+  const bool out = missing(STD_OUTPUT_HANDLE) || ::_fileno(stdout) < 0;
+  const bool err = missing(STD_ERROR_HANDLE) || ::_fileno(stderr) < 0;
+  if ((!out && !err) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  FILE* ignored = nullptr;
+  if (out) ::freopen_s(&ignored, "CONOUT$", "w", stdout);
+  if (err) ::freopen_s(&ignored, "CONOUT$", "w", stderr);
+}
+
+}  // namespace
+
 std::vector<std::string> program_arguments(int argc, char** argv) {
+  attach_parent_console();
   ::_setmode(::_fileno(stdin), _O_BINARY);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);

@@ -73,9 +73,11 @@ TEST(ShellProtocol, EveryCallAnswersWithItsShapeAndRefusesWrongArguments) {
   EXPECT_EQ((std::pair{f.window.size.width, f.window.position.x}), (std::pair{900, 900}));
   EXPECT_TRUE(f.window.visible && f.window.minimized && f.window.destroyed);
   EXPECT_EQ(f.window.drags, 1);
-  EXPECT_EQ(f.dialogs.opened,
-            (std::vector<std::string>{"pick_folder Open Folder", "save_file Export /tmp/x.png"}));
-  EXPECT_EQ(f.dialogs.handed, (std::vector<std::string>{"https://example.org/a%20b", "/tmp/a b"}));
+  const std::string folder = testing::kSampleFolder;
+  EXPECT_EQ(f.dialogs.opened, (std::vector<std::string>{"pick_folder Open Folder",
+                                                        "save_file Export " + folder + "/x.png"}));
+  EXPECT_EQ(f.dialogs.handed,
+            (std::vector<std::string>{"https://example.org/a%20b", folder + "/a b"}));
   EXPECT_EQ(f.dialogs.clipboard, "https://example.org/a b");
   EXPECT_EQ(f.driver.call("app.launchTarget").text,
             R"({"folder":"/work/ws","file":"/work/ws/a.c4"})");

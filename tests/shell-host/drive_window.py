@@ -3,89 +3,24 @@
 manager would, and checks what the page hears: resize, move, focus and the close request,
 and the page's own window calls against the window's real geometry.
 
-usage: drive_window.py PROBE_COMMAND...   (the probe in `lines` mode; needs DISPLAY)
+usage: drive_window.py [--resize-borders] PROBE_COMMAND...
+  (the probe in `lines` mode; needs DISPLAY). --resize-borders: the host draws no frame but
+  gives its window's edges back as resize borders (Win32's hit-testing); drag two of them.
 Prints "N passed, M failed" and exits 1 on a failure."""
-import json
-import queue
-import subprocess
+import os
 import sys
-import threading
 import time
 
-probe = subprocess.Popen(sys.argv[1:] + ["lines"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         text=True, bufsize=1)
-lines = queue.Queue()
-threading.Thread(target=lambda: [lines.put(l) for l in probe.stdout], daemon=True).start()
-events, answers = [], {}
-passed, failed = 0, []
+sys.path.insert(0, os.path.dirname(__file__))
+from probe_client import Probe, find_window, xdotool  # noqa: E402
 
-
-def read(limit=0.05):
-    deadline = time.time() + limit
-    while True:
-        try:
-            line = lines.get(timeout=max(0.0, deadline - time.time()))
-        except queue.Empty:
-            return
-        message = json.loads(line)
-        if "event" in message:
-            events.append((message["event"], message["payload"]))
-        else:
-            answers[message["id"]] = message
-
-
-next_id = [1]
-
-
-def call(cmd, args=None, limit=5):
-    ident = next_id[0]
-    next_id[0] += 1
-    probe.stdin.write(json.dumps({"id": ident, "cmd": cmd, "args": args}) + "\n")
-    probe.stdin.flush()
-    deadline = time.time() + limit
-    while ident not in answers and time.time() < deadline:
-        read()
-    return answers.get(ident, {"error": "no answer"})
-
-
-def wait_event(name, payload=None, since=0, limit=5):
-    deadline = time.time() + limit
-    while time.time() < deadline:
-        read()
-        for n, p in events[since:]:
-            if n == name and (payload is None or p == payload):
-                return True
-    return False
-
-
-def eventually(cmd, expected, limit=2):
-    """The answer to `cmd` once it equals `expected` (the window manager takes its time)."""
-    deadline = time.time() + limit
-    while True:
-        got = call(cmd).get("ok")
-        if got == expected or time.time() > deadline:
-            return got
-        time.sleep(0.05)
-
-
-def expect(ok, what):
-    global passed
-    if ok:
-        passed += 1
-    else:
-        failed.append(what)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True).stdout.strip()
-
+resize_borders = sys.argv[1] == "--resize-borders"
+probe = Probe(sys.argv[2 if resize_borders else 1:] + ["lines"])
+call, expect, events = probe.call, probe.expect, probe.events
+wait_event, eventually, read = probe.wait_event, probe.eventually, probe.read
 
 # The window, by its title.
-window = ""
-deadline = time.time() + 20
-while not window and time.time() < deadline:
-    read(0.2)
-    window = xdotool("search", "--onlyvisible", "--name", "^orvo$").split("\n")[0]
+window = find_window("orvo", probe.process.pid)
 if not window:
     print("drive_window: the probe's window did not show")
     sys.exit(1)
@@ -131,6 +66,35 @@ position = call("window.outerPosition").get("ok", {})
 expect(position.get("x", 0) > 330 and position.get("y", 0) > 215,
        "window.startDrag: the window did not follow the pointer: %s" % position)
 
+
+def drag(start, steps):
+    """Presses the primary button at `start` and moves by `steps` (dx, dy) before releasing."""
+    xdotool("mousemove", *start)
+    time.sleep(0.2)
+    xdotool("mousedown", 1)
+    time.sleep(0.2)
+    x, y = start
+    for dx, dy in steps:
+        x, y = x + dx, y + dy
+        xdotool("mousemove", x, y)
+        time.sleep(0.05)
+    xdotool("mouseup", 1)
+    time.sleep(0.5)
+
+
+if resize_borders:
+    call("window.setPosition", {"x": 100, "y": 100})
+    call("window.setSize", {"width": 900, "height": 600})
+    time.sleep(0.5)
+    drag((100 + 900 - 2, 100 + 600 - 2), [(20, 10)] * 5)  # the bottom-right corner
+    size = call("window.outerSize").get("ok")
+    expect(size == {"width": 1000, "height": 650},
+           "dragging the bottom-right corner by (100, 50) from 900 x 600: %s" % size)
+    drag((101, 300), [(-10, 0)] * 5)  # the left edge
+    size, position = call("window.outerSize").get("ok"), call("window.outerPosition").get("ok")
+    expect(size == {"width": 1050, "height": 650} and position == {"x": 50, "y": 100},
+           "dragging the left edge by 50: %s at %s" % (size, position))
+
 # Focus: another window takes it and gives it back.
 mark = len(events)
 xdotool("windowactivate", window)
@@ -145,9 +109,4 @@ expect(wait_event("window:close-requested", None, mark),
        "alt+F4: no window:close-requested: %s" % events[mark:])
 expect(call("window.isVisible").get("ok") is True, "alt+F4 closed the window without the page")
 
-probe.stdin.close()
-probe.wait(timeout=10)
-for f in failed:
-    print("FAILED", f)
-print("window driven from outside: %d passed, %d failed" % (passed, len(failed)))
-sys.exit(1 if failed else 0)
+sys.exit(probe.finish("window driven from outside"))

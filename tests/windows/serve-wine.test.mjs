@@ -32,6 +32,7 @@ after(async () => {
 test("the UI opens a workspace with non-ASCII names and draws its diagram", async () => {
   const ui = panels(browser.driver);
   await ui.openWorkspace(1);
+  await (await ui.row("Jürgen")).click(); // folders start folded
   await ui.waitRow("Jürgen/Straße.c4");
   await (await ui.row("Jürgen/Straße.c4")).click();
   await browser.driver.wait(

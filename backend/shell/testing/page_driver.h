@@ -121,6 +121,13 @@ class FakeWindow : public WindowOps {
   std::deque<std::function<void()>> tasks_;
 };
 
+// An absolute path on this platform.
+#ifdef _WIN32
+inline constexpr const char* kSampleFolder = "C:/tmp";
+#else
+inline constexpr const char* kSampleFolder = "/tmp";
+#endif
+
 // A valid value of each argument shape.
 inline Json sample_value(Shape shape) {
   switch (shape) {
@@ -133,10 +140,11 @@ inline Json sample_value(Shape shape) {
     case Shape::text:
       return "https://example.org/a b";
     case Shape::path:
-      return "/tmp/a b";
+      return std::string(kSampleFolder) + "/a b";
     case Shape::save_options:
-      return Json::parse(
-          R"({"title":"Export","defaultPath":"/tmp/x.png","filters":[{"name":"PNG","extensions":["png"]}]})");
+      return {{"title", "Export"},
+              {"defaultPath", std::string(kSampleFolder) + "/x.png"},
+              {"filters", {{{"name", "PNG"}, {"extensions", {"png"}}}}}};
     default:
       return nullptr;
   }

@@ -18,7 +18,9 @@ ProbeHost make_probe_host(WindowEvents& events) {
   window->track_presses(content);
   gtk_widget_show_all(content);
   gtk_widget_realize(GTK_WIDGET(window->window()));
-  return {std::move(window), [](const std::function<bool()>& done, int limit_ms) {
+  auto dialogs = std::make_unique<GtkDialogs>(window->window());
+  return {std::move(window), std::move(dialogs),
+          [](const std::function<bool()>& done, int limit_ms) {
             const auto deadline =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
             while (!done()) {

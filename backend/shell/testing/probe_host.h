@@ -11,6 +11,7 @@ namespace orvo::shell::testing {
 
 struct ProbeHost {
   std::unique_ptr<WindowOps> window;
+  std::unique_ptr<NativeDialogs> dialogs;  // the system's, owned by the window
   // Runs the platform's event loop until `done` holds; throws after `limit_ms`.
   std::function<void(const std::function<bool()>& done, int limit_ms)> pump;
 };

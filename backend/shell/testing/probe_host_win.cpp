@@ -1,4 +1,6 @@
 // The probe's window on Windows: the Win32 host's window, without WebView2 in it.
+#include <objbase.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -8,8 +10,12 @@
 namespace orvo::shell::testing {
 
 ProbeHost make_probe_host(WindowEvents& events) {
+  // The system's dialogs are COM objects of this thread, as in orvo.exe.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   auto window = std::make_unique<Win32Window>(events);
-  return {std::move(window), [](const std::function<bool()>& done, int limit_ms) {
+  auto dialogs = std::make_unique<Win32Dialogs>(window->hwnd());
+  return {std::move(window), std::move(dialogs),
+          [](const std::function<bool()>& done, int limit_ms) {
             const auto deadline =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
             while (!done()) {

@@ -6,6 +6,9 @@
 //   shell_probe lines   shows the window and plays the page from standard input: each line a
 //                       message {"id", "cmd", "args"}; prints each answer and event batch as a
 //                       line, for a driver that moves the window from outside (xdotool)
+//   shell_probe lines --native-dialogs
+//                       the same with the system's dialogs, clipboard and handlers, for a
+//                       driver that answers the dialogs as a user would
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,20 +31,40 @@ CommandTable probe_commands() {
   return table;
 }
 
+// Records the page's answers and events, and prints each as a line when `echo` is set.
+class EchoPage : public RecordingPage {
+ public:
+  void answer(CallId id, const Answer& answer) override {
+    RecordingPage::answer(id, answer);
+    if (echo)
+      std::cout << "{\"id\":" << id << ","
+                << (answer.ok ? "\"ok\":" + answer.text : "\"error\":" + json_text(answer.text))
+                << "}" << std::endl;
+  }
+  void deliver_events(const std::string& batch) override {
+    const size_t from = events.size();
+    RecordingPage::deliver_events(batch);
+    for (size_t i = from; echo && i < events.size(); ++i)
+      std::cout << Json{{"event", events[i].first}, {"payload", events[i].second}}.dump()
+                << std::endl;
+  }
+  bool echo = false;
+};
+
 struct Probe {
   AppPaths paths;
   CommandTable commands = probe_commands();
   ShellCore core{{paths, commands, std::nullopt}};
   ProbeHost host = make_probe_host(core);
   RecordingDialogs dialogs;
-  RecordingPage page;
+  EchoPage page;
   PageDriver driver{core, page,
                     [this](const std::function<bool()>& done) { host.pump(done, 10000); }};
   int passed = 0;
   std::vector<std::string> failures;
 
-  Probe() {
-    core.attach(*host.window, dialogs, page);
+  explicit Probe(bool native_dialogs = false) {
+    core.attach(*host.window, native_dialogs ? *host.dialogs : dialogs, page);
     core.page_loaded();
   }
 
@@ -164,11 +187,13 @@ int check() {
   return p.failures.empty() ? 0 : 1;
 }
 
-int lines() {
-  Probe p;
+int lines(bool native_dialogs) {
+  Probe p(native_dialogs);
   p.value("window.show");
+  // From here on each answer and event is printed as it arrives, even while a dialog's modal
+  // loop runs; the ids are the driver's.
+  p.page.echo = true;
   std::atomic<bool> done{false};
-  size_t printed = 0;
   std::thread reader([&] {
     for (std::string line; std::getline(std::cin, line);) {
       Json message = Json::parse(line, nullptr, false);
@@ -181,30 +206,12 @@ int lines() {
     done = true;
   });
   reader.detach();
-  std::map<CallId, bool> answered;
   for (;;) {
     try {
-      p.host.pump(
-          [&] {
-            return done || p.page.events.size() > printed ||
-                   p.page.answers.size() > answered.size();
-          },
-          1000);
+      p.host.pump([&] { return done.load(); }, 1000);
+      return 0;
     } catch (const std::exception&) {
     }
-    for (; printed < p.page.events.size(); ++printed)
-      std::cout << Json{{"event", p.page.events[printed].first},
-                        {"payload", p.page.events[printed].second}}
-                       .dump()
-                << std::endl;
-    for (const auto& [id, answer] : p.page.answers) {
-      if (answered[id]) continue;
-      answered[id] = true;
-      std::cout << "{\"id\":" << id << ","
-                << (answer.ok ? "\"ok\":" + answer.text : "\"error\":" + json_text(answer.text))
-                << "}" << std::endl;
-    }
-    if (done) return 0;
   }
 }
 
@@ -212,20 +219,23 @@ int lines() {
 }  // namespace orvo::shell::testing
 
 int main(int argc, char** argv) {
-  // Dialogs answer from the environment, as in the end-to-end tests.
-#ifdef _WIN32
-  _putenv_s("ORVO_DIALOG_ANSWERS", "/chosen");
-#else
-  setenv("ORVO_DIALOG_ANSWERS", "/chosen", 0);
-#endif
   const std::string mode = argc > 1 ? argv[1] : "check";
+  const bool native_dialogs = argc > 2 && std::string(argv[2]) == "--native-dialogs";
+  // Otherwise dialogs answer from the environment, as in the end-to-end tests.
+  if (!native_dialogs) {
+#ifdef _WIN32
+    _putenv_s("ORVO_DIALOG_ANSWERS", "/chosen");
+#else
+    setenv("ORVO_DIALOG_ANSWERS", "/chosen", 0);
+#endif
+  }
   try {
     if (mode == "check") return orvo::shell::testing::check();
-    if (mode == "lines") return orvo::shell::testing::lines();
+    if (mode == "lines") return orvo::shell::testing::lines(native_dialogs);
   } catch (const std::exception& e) {
     std::cerr << "shell probe: " << e.what() << std::endl;
     return 2;
   }
-  std::cerr << "usage: shell_probe check|lines" << std::endl;
+  std::cerr << "usage: shell_probe check | lines [--native-dialogs]" << std::endl;
   return 2;
 }

@@ -3,9 +3,7 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include <deque>
 #include <iostream>
-#include <mutex>
 
 #include "shell/serve/serve_host.h"
 #include "shell/serve/socket.h"
@@ -22,9 +20,9 @@ class MessageLoop {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM w, LPARAM l) -> LRESULT {
-      if (message == WM_APP + 1) {
+      if (message == shell::PostedTasks::kMessage) {
         auto* self = reinterpret_cast<MessageLoop*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self) self->run_posted();
+        if (self) self->tasks_.run();
         return 0;
       }
       return DefWindowProcW(hwnd, message, w, l);
@@ -37,13 +35,7 @@ class MessageLoop {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     thread_ = GetCurrentThreadId();
   }
-  void post(std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    PostMessageW(hwnd_, WM_APP + 1, 0, 0);
-  }
+  void post(std::function<void()> task) { tasks_.post(hwnd_, std::move(task)); }
   void quit() { PostThreadMessageW(thread_, WM_QUIT, 0, 0); }
   void run() {
     MSG message;
@@ -54,22 +46,9 @@ class MessageLoop {
   }
 
  private:
-  void run_posted() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(mutex_);
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
   HWND hwnd_;
   DWORD thread_;
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
+  shell::PostedTasks tasks_;
 };
 
 class ResourceAssets : public serve::AssetSource {

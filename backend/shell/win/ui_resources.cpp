@@ -1,5 +1,5 @@
 // The UI compiled into the executable's resources (scripts/gen-win-resources): resource 1 is
-// the index, one line per file, "ID KIND PATH" with KIND "ui" or "page".
+// the index, one line per file, "ID KIND PATH" with KIND "ui", "page" or "loader".
 #include <windows.h>
 
 #include <map>
@@ -45,6 +45,12 @@ std::string bridge_resource() {
   const auto found = index().find("page /bridge.js");
   if (found == index().end()) throw std::runtime_error("missing embedded resource bridge.js");
   return resource_text(found->second).value_or("");
+}
+
+std::optional<std::string> loader_resource() {
+  const auto found = index().find("loader /WebView2Loader.dll");
+  if (found == index().end()) return std::nullopt;
+  return resource_text(found->second);
 }
 
 }  // namespace orvo::shell

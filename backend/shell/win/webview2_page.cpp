@@ -14,6 +14,7 @@
 #include "shell/page_protocol.h"
 #include "shell/serve/wire.h"
 #include "shell/win/win_host.h"
+#include "support/files.h"
 #include "support/os_error.h"
 #include "support/wide_text.h"
 
@@ -52,9 +53,25 @@ class Handler final : public Interface {
   ULONG refs_ = 1;
 };
 
+// A new handler, released at the end of the full expression that passes it on: WebView2
+// keeps its own reference for as long as it needs one.
+template <typename Interface>
+class NewHandler {
+ public:
+  explicit NewHandler(Interface* handler) : handler_(handler) {}
+  NewHandler(const NewHandler&) = delete;
+  NewHandler& operator=(const NewHandler&) = delete;
+  ~NewHandler() { handler_->Release(); }
+  operator Interface*() const { return handler_; }
+
+ private:
+  Interface* handler_;
+};
+
 template <typename Interface, typename... Args>
-Interface* handler(const IID& iid, std::type_identity_t<std::function<HRESULT(Args...)>> run) {
-  return new Handler<Interface, Args...>(iid, std::move(run));
+NewHandler<Interface> handler(const IID& iid,
+                              std::type_identity_t<std::function<HRESULT(Args...)>> run) {
+  return NewHandler<Interface>(new Handler<Interface, Args...>(iid, std::move(run)));
 }
 
 std::string take_string(LPWSTR text) {
@@ -88,6 +105,40 @@ const wchar_t* mime_type(const std::string& path) {
 using CreateEnvironment =
     HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
                              ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+
+constexpr wchar_t kLoader[] = L"WebView2Loader.dll";
+
+// Microsoft's loader: a copy beside the executable where there is one, else the copy orvo.exe
+// carries, written into the profile's folder (once, and again when it differs). Loaded by its
+// full path only: never from the current folder or the search path.
+HMODULE load_loader(const std::wstring& user_data, std::string& why) {
+  std::wstring exe(32768, L'\0');
+  exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+  const std::wstring beside = exe.substr(0, exe.find_last_of(L'\\') + 1) + kLoader;
+  std::wstring path = beside;
+  if (GetFileAttributesW(beside.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const std::optional<std::string> carried = loader_resource();
+    if (!carried) {
+      why = "WebView2Loader.dll was not found beside orvo.exe";
+      return nullptr;
+    }
+    path = user_data + L"\\" + kLoader;
+    try {
+      CreateDirectoryW(user_data.c_str(), nullptr);
+      const std::string copy = narrow(path);
+      if (!path_exists(copy) || read_file(copy) != *carried)
+        write_atomically(copy, "dll.tmp", *carried);
+    } catch (const std::exception& e) {
+      why = std::string("WebView2Loader.dll cannot be written: ") + e.what();
+      return nullptr;
+    }
+  }
+  const HMODULE loader = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!loader)
+    why = narrow(path) + " cannot be loaded (" + os_error_text(static_cast<int>(GetLastError())) +
+          ")";
+  return loader;
+}
 
 }  // namespace
 
@@ -275,18 +326,16 @@ class WebView2Page : public PageHost {
 void start_webview2(Win32Window& window, ShellCore& core, const std::wstring& user_data,
                     std::function<void(PageHost&)> ready,
                     std::function<void(const WebView2Failure&)> failed) {
-  // Beside the executable, or wherever the system's DLL search finds it.
-  const HMODULE loader = LoadLibraryW(L"WebView2Loader.dll");
-  if (!loader)
-    return failed({"WebView2Loader.dll was not found beside orvo.exe (" +
-                   os_error_text(static_cast<int>(GetLastError())) + ")"});
+  std::string why;
+  const HMODULE loader = load_loader(user_data, why);
+  if (!loader) return failed({why});
   const auto create = reinterpret_cast<CreateEnvironment>(
       reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
   if (!create)
     return failed({"WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions"});
   const auto runtime_missing = [failed](HRESULT hr) {
-    failed({"the Microsoft Edge WebView2 Runtime is not installed or cannot start (" +
-            os_error_text(static_cast<int>(hr)) + ")"});
+    failed({"the runtime is not installed or cannot start (" + os_error_text(static_cast<int>(hr)) +
+            ")"});
   };
   const HRESULT hr = create(
       nullptr, user_data.c_str(), nullptr,

@@ -27,25 +27,36 @@ struct Com {
   T** out() { return &p; }
 };
 
+// A path for the shell's namespace: backslashes, and no "\\?\" prefix, which it does not parse.
+std::wstring shell_path(const std::string& path) {
+  std::wstring native = wide(path);
+  std::replace(native.begin(), native.end(), L'/', L'\\');
+  return native;
+}
+
 std::string forward_slashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
 
-// The file-system path of the dialog's result, or nothing when it was cancelled.
+[[noreturn]] void fail(const char* what, HRESULT hr) {
+  throw CommandError(std::string(what) + ": " + os_error_text(static_cast<int>(hr)));
+}
+
+// The file-system path of the dialog's result, or nothing when it was cancelled; a dialog
+// that failed is an error, never a cancel.
 std::optional<std::string> result_path(IFileDialog* dialog, HRESULT shown) {
-  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED) || FAILED(shown)) return std::nullopt;
+  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+  if (FAILED(shown)) fail("the dialog failed", shown);
   Com<IShellItem> item;
-  if (FAILED(dialog->GetResult(item.out()))) return std::nullopt;
+  if (const HRESULT hr = dialog->GetResult(item.out()); FAILED(hr))
+    fail("the dialog gave no choice", hr);
   PWSTR path = nullptr;
-  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+  if (const HRESULT hr = item->GetDisplayName(SIGDN_FILESYSPATH, &path); FAILED(hr))
+    fail("the chosen item is not in the file system", hr);
   std::string result = forward_slashes(narrow(path));
   CoTaskMemFree(path);
   return result;
-}
-
-[[noreturn]] void fail(const char* what, HRESULT hr) {
-  throw CommandError(std::string(what) + ": " + os_error_text(static_cast<int>(hr)));
 }
 
 }  // namespace
@@ -92,7 +103,7 @@ void Win32Dialogs::save_file(const SaveDialogOptions& options, DialogDone done) 
   dialog->SetFileName(wide(slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
   if (slash != std::string::npos) {
     Com<IShellItem> folder;
-    if (SUCCEEDED(SHCreateItemFromParsingName(wide_path(path.substr(0, slash)).c_str(), nullptr,
+    if (SUCCEEDED(SHCreateItemFromParsingName(shell_path(path.substr(0, slash)).c_str(), nullptr,
                                               IID_PPV_ARGS(folder.out()))))
       dialog->SetFolder(folder.p);
   }
@@ -106,9 +117,7 @@ bool Win32Dialogs::open_url(const std::string& url) {
 }
 
 void Win32Dialogs::reveal_path(const std::string& path) {
-  std::wstring native = wide(path);
-  std::replace(native.begin(), native.end(), L'/', L'\\');
-  PIDLIST_ABSOLUTE item = ILCreateFromPathW(native.c_str());
+  PIDLIST_ABSOLUTE item = ILCreateFromPathW(shell_path(path).c_str());
   if (!item)
     throw CommandError("cannot reveal path: " + os_error_text(static_cast<int>(GetLastError())));
   const HRESULT hr = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);

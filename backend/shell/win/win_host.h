@@ -15,6 +15,36 @@
 
 namespace orvo::shell {
 
+// Tasks posted from any thread to a window's thread, run there in the order posted: each post
+// sends the window kMessage, whose handler calls run (one message may run several tasks).
+class PostedTasks {
+ public:
+  static constexpr UINT kMessage = WM_APP + 1;
+  void post(HWND hwnd, std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    PostMessageW(hwnd, kMessage, 0, 0);
+  }
+  void run() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
+
 // The main window: undecorated (the page draws its title bar) but with the system's resize
 // borders, snapping and shadow; per-monitor DPI aware; hidden until the page shows it.
 class Win32Window : public WindowOps {
@@ -52,15 +82,13 @@ class Win32Window : public WindowOps {
   LRESULT handle(UINT message, WPARAM w, LPARAM l);
   LRESULT hit_test(LPARAM l) const;
   int border() const;  // the resize border's width, in physical pixels
-  void run_posted();
 
   WindowEvents& events_;
   HWND hwnd_ = nullptr;
   std::function<void(RECT)> content_resized_;
   bool maximize_on_show_ = false;
   bool was_maximized_ = false;
-  std::mutex tasks_mutex_;
-  std::deque<std::function<void()>> tasks_;
+  PostedTasks tasks_;
 };
 
 // The system's folder picker and save dialog (IFileOpenDialog, IFileSaveDialog), links and
@@ -92,9 +120,10 @@ void start_webview2(Win32Window& window, ShellCore& core, const std::wstring& us
                     std::function<void(PageHost&)> ready,
                     std::function<void(const WebView2Failure&)> failed);
 
-// The UI compiled into the executable's resources, by path ("/index.html"), and the page's
-// bridge script.
+// The UI compiled into the executable's resources, by path ("/index.html"), the page's
+// bridge script, and Microsoft's WebView2Loader.dll where the build carries it.
 std::optional<std::string> ui_resource(const std::string& path);
 std::string bridge_resource();
+std::optional<std::string> loader_resource();
 
 }  // namespace orvo::shell

@@ -15,7 +15,6 @@
 namespace orvo::shell {
 namespace {
 
-constexpr UINT kRunPosted = WM_APP + 1;
 constexpr wchar_t kClassName[] = L"orvo.main";
 constexpr int kWidth = 1280, kHeight = 800, kMinWidth = 800, kMinHeight = 500;  // logical px
 
@@ -31,7 +30,8 @@ int frame_thickness(UINT dpi) {
 RECT work_area_of(HWND hwnd) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &info);
+  GetMonitorInfoW(
+      MonitorFromWindow(hwnd, hwnd ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY), &info);
   return info.rcWork;
 }
 
@@ -126,17 +126,16 @@ LRESULT Win32Window::hit_test(LPARAM l) const {
 
 LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
-    case kRunPosted:
-      run_posted();
+    case PostedTasks::kMessage:
+      tasks_.run();
       return 0;
     case WM_NCCALCSIZE:
       if (w) {
-        // The whole window is client area; a maximised window, which the system places with
-        // its frame outside the monitor, keeps its content inside the work area.
+        // The whole window is client area. A maximised window fills the work area exactly
+        // (WM_GETMINMAXINFO); should the system still place its frame outside the monitor,
+        // the content keeps to the work area.
         auto& proposed = reinterpret_cast<NCCALCSIZE_PARAMS*>(l)->rgrc[0];
         if (IsZoomed(hwnd_)) {
-          const int frame = frame_thickness(dpi_of(hwnd_));
-          InflateRect(&proposed, -frame, -frame);
           const RECT work = work_area_of(hwnd_);
           IntersectRect(&proposed, &proposed, &work);
         }
@@ -149,6 +148,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
       auto& info = *reinterpret_cast<MINMAXINFO*>(l);
       const UINT dpi = dpi_of(hwnd_);
       info.ptMinTrackSize = {scaled(kMinWidth, dpi), scaled(kMinHeight, dpi)};
+      // Maximised: the work area of the window's monitor, so nothing hangs over the monitor's
+      // edge or under the taskbar (the position is relative to the monitor).
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+      const RECT& work = monitor.rcWork;
+      info.ptMaxPosition = {work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
+      info.ptMaxSize = {work.right - work.left, work.bottom - work.top};
       return 0;
     }
     case WM_DPICHANGED: {
@@ -184,27 +191,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd_, message, w, l);
 }
 
-void Win32Window::post(std::function<void()> task) {
-  {
-    std::lock_guard lock(tasks_mutex_);
-    tasks_.push_back(std::move(task));
-  }
-  // One message may carry several tasks; they still run in the order posted.
-  PostMessageW(hwnd_, kRunPosted, 0, 0);
-}
-
-void Win32Window::run_posted() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(tasks_mutex_);
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-  }
-}
+void Win32Window::post(std::function<void()> task) { tasks_.post(hwnd_, std::move(task)); }
 
 void Win32Window::show() {
   if (IsWindowVisible(hwnd_)) {

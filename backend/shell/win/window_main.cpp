@@ -16,7 +16,7 @@ constexpr const char* kRuntimeDownload = "https://go.microsoft.com/fwlink/p/?Lin
 
 // Tells the user, on standard error and (unless a test answers the dialogs) in a message box.
 void explain_fallback(const shell::WebView2Failure& failure) {
-  const std::string text = "orvo shows its window with the Microsoft Edge WebView2 Runtime, but " +
+  const std::string text = "orvo draws its window with the Microsoft Edge WebView2 Runtime, but " +
                            failure.reason +
                            ".\n\nThe runtime is free from Microsoft: " + kRuntimeDownload +
                            "\n\norvo now opens in your web browser instead.";
