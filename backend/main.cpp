@@ -24,6 +24,12 @@
 #include "commands/command_table.h"
 #include "shell/window_shell.h"
 
+// Whether this build has the IDE window: the build sets 0 where it leaves the window out, so
+// that the help offers only what the program can do.
+#ifndef ORVO_WINDOW
+#define ORVO_WINDOW 1
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
@@ -31,10 +37,16 @@ constexpr const char* kUsage =
     " - Architecture as Code: an IDE for C4 diagrams\n"
     "\n"
     "usage:\n"
+#if ORVO_WINDOW
     "  orvo [FOLDER]                open the IDE window, FOLDER as the workspace\n"
     "  orvo FILE                    open the IDE window on FILE's folder, FILE active\n"
     "  orvo serve [FOLDER] [--port N] [--no-browser]\n"
     "                               serve the IDE to the browser on 127.0.0.1\n"
+#else
+    "  orvo serve [FOLDER] [--port N] [--no-browser]\n"
+    "                               serve the IDE to the browser on 127.0.0.1 (this build\n"
+    "                               has no IDE window of its own)\n"
+#endif
     "  orvo call COMMAND [JSON|-]   run one backend command without a window\n"
     "  orvo parse FILE              print a diagram's model as JSON\n"
     "  orvo check [--strict] [--format text|json|github|sarif] FILE|FOLDER...\n"

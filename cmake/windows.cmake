@@ -85,6 +85,8 @@ target_link_libraries(orvo_win_shell PUBLIC orvo_shell_core
 add_executable(orvo WIN32 ${PROJECT_SOURCE_DIR}/backend/main.cpp
                     ${PROJECT_SOURCE_DIR}/backend/modules/windows_build.cpp ${ORVO_RESOURCE_RC})
 target_link_libraries(orvo PRIVATE orvo_win_shell orvo_backend)
+# The help offers the window only when the build has it.
+target_compile_definitions(orvo PRIVATE ORVO_WINDOW=$<BOOL:${ORVO_WINDOW}>)
 set_target_properties(orvo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The test suites, built with Debian's googletest sources.

@@ -7,11 +7,32 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/console.h"
 #include "support/wide_text.h"
 
 namespace orvo {
+namespace {
+
+// The console's output code page before this program switched it to UTF-8; 0 when unchanged.
+// The console outlives the program: the shell it belongs to gets its code page back.
+UINT g_console_output_cp = 0;
+
+void restore_console_output_cp() {
+  if (g_console_output_cp != 0) ::SetConsoleOutputCP(g_console_output_cp);
+}
+
+// A console shows the UTF-8 output as text, until the program ends.
+void console_output_in_utf8() {
+  const UINT current = ::GetConsoleOutputCP();  // 0 without a console
+  if (current == 0 || current == CP_UTF8) return;
+  if (::SetConsoleOutputCP(CP_UTF8) == 0) return;
+  g_console_output_cp = current;
+  std::atexit(restore_console_output_cp);
+}
+
+}  // namespace
 
 namespace {
 
@@ -37,7 +58,7 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   ::_setmode(::_fileno(stdin), _O_BINARY);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
-  ::SetConsoleOutputCP(CP_UTF8);  // a console shows the UTF-8 output as text
+  console_output_in_utf8();
   int count = 0;
   wchar_t** wide_args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide_args == nullptr) return std::vector<std::string>(argv + 1, argv + argc);

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "support/native_path.h"
 #include "support/os_error.h"
 
 namespace orvo {
@@ -10,13 +11,13 @@ namespace stdfs = std::filesystem;
 
 LaunchTarget resolve_launch_target(const std::string& argument, const stdfs::path& base) {
   if (argument.empty()) throw LaunchTargetError("cannot open an empty path");
-  stdfs::path path(argument);
+  stdfs::path path = native_path(argument);
   if (path.is_relative()) path = base / path;
-  std::string text = path.lexically_normal().generic_string();
+  std::string text = generic_utf8_path(path.lexically_normal());
   while (text.size() > 1 && text.back() == '/') text.pop_back();
 
   std::error_code ec;
-  const stdfs::file_status status = stdfs::status(text, ec);
+  const stdfs::file_status status = stdfs::status(native_path(text), ec);
   if (status.type() == stdfs::file_type::not_found)
     throw LaunchTargetError("cannot open " + text + ": no such file or folder");
   if (ec) throw LaunchTargetError("cannot open " + text + ": " + os_error_text(ec.value()));

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/startup_error.h"
+#include "support/native_path.h"
 #include "support/os_error.h"
 
 namespace orvo {
@@ -31,7 +32,7 @@ void ensure_portable_dirs(const AppPaths& paths) {
     stdfs::create_directories(dir, ec);
     if (ec)
       throw StartupError("ensure portable dirs",
-                         "create directory " + dir.string() + ": " + os_error_text(ec.value()));
+                         "create directory " + utf8_path(dir) + ": " + os_error_text(ec.value()));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "lsp/workspace_files.h"
+#include "support/native_path.h"
 
 namespace orvo {
 
@@ -16,7 +17,7 @@ std::string workspaceFor(const std::string& path, const CheckSettings& settings)
   if (!settings.workspace.empty()) return settings.workspace;
   const WorkspaceFiles current(".");
   if (current.relativePath(path)) return current.root();
-  const std::string folder = fs::path(path).parent_path().generic_string();
+  const std::string folder = generic_utf8_path(native_path(path).parent_path());
   return folder.empty() ? "." : folder;
 }
 

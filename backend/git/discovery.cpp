@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "git/long_paths.h"
+
 namespace orvo {
 
 void ensure_libgit2() {
@@ -30,6 +32,9 @@ Discovery discover_repository(const std::string& path) {
     return result;
   }
   result.repo.reset(repo);
+  // Without it a longer path somewhere in the working tree fails the whole status listing;
+  // should it not take, such paths fail as before and everything else works.
+  allow_long_paths(repo);
   return result;
 }
 

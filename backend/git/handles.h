@@ -25,6 +25,7 @@ using IndexPtr = GitHandle<git_index, git_index_free>;
 using StatusListPtr = GitHandle<git_status_list, git_status_list_free>;
 using DiffPtr = GitHandle<::git_diff, git_diff_free>;
 using OdbPtr = GitHandle<git_odb, git_odb_free>;
+using ConfigPtr = GitHandle<git_config, git_config_free>;
 
 // Frees a git_buf's contents when it goes out of scope.
 struct GitBuf {

@@ -149,20 +149,45 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   if (job.get() == nullptr) fail_last();
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                sizeof limits) == 0)
+    fail_last();
 
+  // Suspended until it is in the job, so that nothing it starts escapes the job. A job of
+  // our own that refuses to nest ours (older systems, some service hosts) may let the child
+  // break away from it instead. A child that can be put in no job never runs: the time-out
+  // could end neither its helpers nor, while they hold its pipes, the wait for its output.
   PROCESS_INFORMATION process{};
-  // Suspended until it is in the job, so that nothing it starts escapes the job.
-  const BOOL started = ::CreateProcessW(
-      executable.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-      CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
-          EXTENDED_STARTUPINFO_PRESENT,
-      environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup.StartupInfo, &process);
+  DWORD assign_error = 0;
+  for (const DWORD breakaway : {DWORD{0}, DWORD{CREATE_BREAKAWAY_FROM_JOB}}) {
+    const BOOL started = ::CreateProcessW(
+        executable.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+        CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
+            EXTENDED_STARTUPINFO_PRESENT | breakaway,
+        environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup.StartupInfo, &process);
+    if (started == 0) {
+      if (breakaway != 0) break;  // breaking away is not allowed either
+      ::DeleteProcThreadAttributeList(attributes);
+      fail_last();
+    }
+    if (::AssignProcessToJobObject(job.get(), process.hProcess) != 0) {
+      assign_error = 0;
+      break;
+    }
+    assign_error = ::GetLastError();
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    process = PROCESS_INFORMATION{};
+  }
   ::DeleteProcThreadAttributeList(attributes);
-  if (started == 0) fail_last();
+  if (process.hProcess == nullptr) {
+    throw GitError::io("cannot put " + program +
+                       " in a job of its own: " + os_error_text(static_cast<int>(assign_error)));
+  }
   const WinHandle process_handle(process.hProcess);
   const WinHandle thread_handle(process.hThread);
-  ::AssignProcessToJobObject(job.get(), process.hProcess);
   ::ResumeThread(process.hThread);
   // The child holds its own copies now; ours would keep the pipes open forever.
   out_write.close();

@@ -10,8 +10,6 @@ namespace orvo {
 
 namespace {
 
-using ConfigPtr = GitHandle<git_config, git_config_free>;
-
 bool env_set(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';

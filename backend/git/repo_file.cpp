@@ -2,10 +2,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "git/discovery.h"
+#include "support/files.h"
+#include "support/native_path.h"
 #include "support/utf8.h"
 
 namespace fs = std::filesystem;
@@ -16,30 +17,29 @@ namespace {
 
 std::vector<std::string> components(const fs::path& path) {
   std::vector<std::string> parts;
-  for (const fs::path& part : path) parts.push_back(part.string());
+  for (const fs::path& part : path) parts.push_back(utf8_path(part));
   while (!parts.empty() && parts.back().empty()) parts.pop_back();  // a trailing "/"
   return parts;
 }
 
 // libgit2 refuses to search from a path that does not exist, yet a file deleted from the
 // working tree must still be diffed and reverted: search from its nearest existing folder.
-fs::path search_start(const std::string& path) {
-  fs::path start(path);
-  std::error_code ec;
-  while (!fs::exists(start, ec) && start.has_relative_path()) start = start.parent_path();
-  return start.empty() ? fs::path(".") : start;
+std::string search_start(const std::string& path) {
+  fs::path start = native_path(path);
+  while (!path_exists(utf8_path(start)) && start.has_relative_path()) start = start.parent_path();
+  return start.empty() ? std::string(".") : utf8_path(start);
 }
 
 }  // namespace
 
 RepoFile open_repo_file(const std::string& path, const std::string& shown) {
-  Discovery found = discover_repository(search_start(path).string());
+  Discovery found = discover_repository(search_start(path));
   if (found.error) throw GitError::not_in_repository(shown);
   const std::optional<std::string> workdir = repository_workdir(found.repo.get());
   if (!workdir) throw GitError::not_in_repository(shown);
 
-  const std::vector<std::string> root = components(fs::path(*workdir));
-  const std::vector<std::string> file = components(fs::path(path));
+  const std::vector<std::string> root = components(native_path(*workdir));
+  const std::vector<std::string> file = components(native_path(path));
   if (file.size() < root.size()) throw GitError::outside_workdir(shown);
   for (std::size_t i = 0; i < root.size(); ++i) {
     if (root[i] != file[i]) throw GitError::outside_workdir(shown);

@@ -1,6 +1,7 @@
 #include "git/repo_info.h"
 
 #include "git/discovery.h"
+#include "git/git_error.h"
 #include "git/status.h"
 #include "support/utf8.h"
 
@@ -27,7 +28,8 @@ bool any_c4_change(git_repository* repo) {
   git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
   options.flags = kDirtyFlags;
   std::vector<StatusChange> changes;
-  return diagram_changes(changes, repo, options) == 0 && !changes.empty();
+  if (const int rc = diagram_changes(changes, repo, options); rc < 0) GitError::throw_last(rc);
+  return !changes.empty();
 }
 
 bool any_remote(git_repository* repo) {

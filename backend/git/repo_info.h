@@ -16,7 +16,8 @@ struct RepoInfo {
   bool dirty = false;  // some .c4 file anywhere in the repository has a status entry
 };
 
-// Never fails: whatever cannot be read keeps its empty value.
+// Whatever cannot be read keeps its empty value (no repository: all empty), except the status
+// listing: when it fails, "no changes" would be a guess, so that throws GitError.
 RepoInfo git_repo_info(const std::string& path);
 
 }  // namespace orvo

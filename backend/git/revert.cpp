@@ -7,6 +7,7 @@
 #include "git/git_error.h"
 #include "git/repo_file.h"
 #include "support/files.h"
+#include "support/native_path.h"
 #include "support/os_error.h"
 
 namespace orvo {
@@ -23,7 +24,7 @@ void git_revert(const std::string& path, const std::string& shown) {
   if (rc < 0) GitError::throw_last(rc);
 
   // The file's folder may have been deleted along with it; revert brings both back.
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::filesystem::path parent = native_path(path).parent_path();
   std::error_code ec;
   if (!parent.empty() && !std::filesystem::exists(parent, ec)) {
     std::filesystem::create_directories(parent, ec);

@@ -11,6 +11,7 @@
 #include "git/workdir_changes.h"
 #include "support/diagram_file.h"
 #include "support/files.h"
+#include "support/native_path.h"
 #include "support/path_text.h"
 #include "support/utf8.h"
 
@@ -549,12 +550,12 @@ std::vector<GitStatusEntry> git_status(const std::string& path) {
   const int rc = diagram_changes(changes, found.repo.get(), options);
   if (rc < 0) GitError::throw_last(rc);
 
-  const std::filesystem::path root(*workdir);
+  const std::filesystem::path root = native_path(*workdir);
   entries.reserve(changes.size());
   for (const StatusChange& change : changes) {
     const std::optional<GitFileStatus> status = status_of(change.bits);
     if (!status) continue;
-    entries.push_back({forward_slashes((root / change.path).string()), *status});
+    entries.push_back({forward_slashes(utf8_path(root / native_path(change.path))), *status});
   }
   return entries;
 }

@@ -6,6 +6,7 @@
 #include "fs/folder_scan.h"
 #include "support/diagram_file.h"
 #include "support/files.h"
+#include "support/native_path.h"
 
 namespace orvo {
 
@@ -16,9 +17,9 @@ namespace fs = std::filesystem;
 // The absolute, lexically folded form of a path, with "/" separators.
 std::string absoluteText(const std::string& path) {
   std::error_code ec;
-  fs::path p = fs::absolute(fs::path(path), ec);
-  if (ec) p = fs::path(path);
-  std::string out = p.lexically_normal().generic_string();
+  fs::path p = fs::absolute(native_path(path), ec);
+  if (ec) p = native_path(path);
+  std::string out = generic_utf8_path(p.lexically_normal());
   while (out.size() > 1 && out.back() == '/' && out[out.size() - 2] != ':') out.pop_back();
   return out;
 }

@@ -13,6 +13,7 @@
 #include "orvo/render.h"
 #include "site/site_html.h"
 #include "support/files.h"
+#include "support/native_path.h"
 #include "support/utf8.h"
 
 namespace orvo {
@@ -88,18 +89,18 @@ DiagramPage buildPage(const TreeEntry& file, const ListedFiles& diagrams) {
 }
 
 std::string siteName(const std::string& folder) {
-  fs::path p = fs::absolute(fs::path(folder)).lexically_normal();
+  fs::path p = fs::absolute(native_path(folder)).lexically_normal();
   if (p.filename().empty()) p = p.parent_path();
-  const std::string name = p.filename().string();
+  const std::string name = utf8_path(p.filename());
   return name.empty() ? "workspace" : name;
 }
 
 void writeOut(const fs::path& output, const std::string& rel, const std::string& bytes) {
-  const fs::path target = output / fs::path(rel);
+  const fs::path target = output / native_path(rel);
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   try {
-    write_file(target.string(), bytes);
+    write_file(utf8_path(target), bytes);
   } catch (const FileError& e) {
     throw SiteError("cannot write " + e.path + ": " + e.cause);
   }
@@ -110,13 +111,13 @@ void writeOut(const fs::path& output, const std::string& rel, const std::string&
 std::set<std::string> previousFiles(const fs::path& output) {
   std::error_code ec;
   if (!fs::exists(output, ec)) return {};
-  if (!fs::is_directory(output, ec)) throw SiteError(output.string() + " is not a folder");
+  if (!fs::is_directory(output, ec)) throw SiteError(utf8_path(output) + " is not a folder");
   if (fs::is_empty(output, ec)) return {};
   std::string manifest;
   try {
-    manifest = read_file((output / kManifest).string());
+    manifest = read_file(utf8_path(output / kManifest));
   } catch (const FileError&) {
-    throw SiteError(output.string() +
+    throw SiteError(utf8_path(output) +
                     " holds files of its own and no site built by orvo; choose an empty or new "
                     "folder");
   }
@@ -148,7 +149,7 @@ SiteSummary buildSite(const std::string& folder, const std::string& output) {
   for (const auto* f : files) paths.push_back(f->relative_path);
   const ListedFiles diagrams(std::move(paths));
 
-  const fs::path out(output);
+  const fs::path out = native_path(output);
   const std::set<std::string> before = previousFiles(out);
 
   // Diagrams are read and drawn on a few threads; each page lands in its own slot, so the
@@ -195,7 +196,7 @@ SiteSummary buildSite(const std::string& folder, const std::string& output) {
   for (const auto& old : before) {
     if (std::binary_search(written.begin(), written.end(), old)) continue;
     std::error_code ec;
-    fs::remove(out / fs::path(old), ec);
+    fs::remove(out / native_path(old), ec);
   }
   std::string manifest;
   for (const auto& rel : written) manifest += rel + "\n";

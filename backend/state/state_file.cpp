@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "support/files.h"
+#include "support/native_path.h"
 #include "support/os_error.h"
 #include "support/utf8.h"
 
@@ -40,9 +41,9 @@ constexpr std::string_view kBadCopyTempExtension = "bad.tmp";
 }  // namespace
 
 AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
-  if (!path_exists(file.string())) return AppState{};
+  const std::string path = utf8_path(file);
+  if (!path_exists(path)) return AppState{};
 
-  const std::string path = file.string();
   const std::string bad = path + ".bad";
   std::string text;
   bool read = false;
@@ -78,7 +79,7 @@ AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
       write_atomically(bad, kBadCopyTempExtension, text, 0644);
     } else {
       std::error_code ec;
-      std::filesystem::rename(file, bad, ec);
+      std::filesystem::rename(file, native_path(bad), ec);
       if (ec) fail("read state file " + path, unreadable);
     }
   } catch (const FileError& e) {
@@ -101,7 +102,7 @@ void save_state(const std::filesystem::path& file, const AppState& state) {
 
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
-  if (ec) fail("ensure parent dir " + parent.string(), os_error_text(ec.value()));
+  if (ec) fail("ensure parent dir " + utf8_path(parent), os_error_text(ec.value()));
 
   std::string bytes;
   try {
@@ -110,7 +111,7 @@ void save_state(const std::filesystem::path& file, const AppState& state) {
     fail("serialize state", e.what());
   }
   try {
-    write_atomically(file.string(), kStateTempExtension, bytes, 0644);
+    write_atomically(utf8_path(file), kStateTempExtension, bytes, 0644);
   } catch (const FileError& e) {
     switch (e.step) {
       case FileError::Step::Read:

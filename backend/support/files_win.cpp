@@ -99,6 +99,25 @@ bool replace_open_file(const std::wstring& temp, const std::wstring& target) {
   return ok;
 }
 
+// An existing file is replaced with ReplaceFileW, which keeps what belongs to the file rather
+// than to its content: its attributes (hidden, not indexed, ...), alternate data streams,
+// security descriptor and creation time. A plain rename would give the document the new
+// file's, dropping them. False, with the target untouched, when there is no file to replace
+// or it cannot be replaced this way (held open, read-only): the rename then does it.
+bool replace_keeping_attributes(const std::wstring& temp, const std::wstring& target) {
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  // Given to the new file first as well, for runtimes whose ReplaceFileW is a plain rename
+  // (wine's among them).
+  constexpr DWORD kCarried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if ((attributes & kCarried) != 0) ::SetFileAttributesW(temp.c_str(), attributes & kCarried);
+  return ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                        nullptr) != 0;
+}
+
 }  // namespace
 
 bool FileError::missing() const {
@@ -226,7 +245,8 @@ void write_atomically(const std::string& target, std::string_view temp_extension
   if (::FlushFileBuffers(out.get()) == 0) fail_last(FileError::Step::Flush, temp);
   if (!out.close()) fail_last(FileError::Step::Flush, temp);
   const std::wstring wide_file = wide_path(file);
-  if (::MoveFileExW(wide_temp.c_str(), wide_file.c_str(),
+  if (!replace_keeping_attributes(wide_temp, wide_file) &&
+      ::MoveFileExW(wide_temp.c_str(), wide_file.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0 &&
       !replace_open_file(wide_temp, wide_file)) {
     const DWORD code = ::GetLastError();

@@ -29,24 +29,22 @@ std::wstring wide_path(std::string_view utf8) {
   for (wchar_t& c : path) {
     if (c == L'/') c = L'\\';
   }
-  if (path.starts_with(L"\\\\?\\")) return path;
-  // "\\server\share\..." becomes "\\?\UNC\server\share\...", "C:\..." becomes "\\?\C:\...";
-  // other forms (relative paths, "\\.\" devices) are passed as given.
-  if (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\.\\"))
-    return L"\\\\?\\UNC\\" + path.substr(2);
-  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
-    // The prefix turns off the system's clean-up of "." and ".." parts: do it here.
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD n =
-        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n > full.size()) {
-      full.resize(n);
-      n = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-    }
-    if (n == 0) return path;
+  if (path.empty() || path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  // The prefix turns off the system's own clean-up of a path: "." and ".." parts, and a
+  // relative path's folder. Both are resolved here first, as the system would.
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n > full.size()) {
     full.resize(n);
-    return L"\\\\?\\" + full;
+    n = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
   }
+  if (n == 0 || n > full.size()) return path;
+  full.resize(n);
+  // "\\server\share\..." becomes "\\?\UNC\server\share\...", "C:\..." becomes "\\?\C:\...";
+  // a device ("NUL" is "\\.\NUL") is passed as the system names it.
+  if (full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
   return path;
 }
 

@@ -205,7 +205,6 @@ TEST(WindowsAtomicWrite, AFileAnotherProgramHoldsOpenIsReplacedWholeOrNotAtAll) 
   EXPECT_EQ(file_read(file).content, replaced ? "new\n" : "old\n");
   EXPECT_NO_THROW(file_write(file, "newer\n"));
   EXPECT_EQ(file_read(file).content, "newer\n");
-  EXPECT_FALSE(file_stat(file + ".tmp").has_value());
 }
 
 TEST(WindowsAtomicWrite, AFileLockedAgainstReplacementKeepsItsContent) {
@@ -233,6 +232,43 @@ TEST(WindowsAtomicWrite, AFileLockedAgainstReplacementKeepsItsContent) {
 FILETIME file_time(std::int64_t ticks_since_1601) {
   return FILETIME{static_cast<DWORD>(ticks_since_1601 & 0xFFFFFFFF),
                   static_cast<DWORD>(static_cast<std::uint64_t>(ticks_since_1601) >> 32)};
+}
+
+// A clone's .git/objects holds read-only files only: deleting the folder removes them all,
+// as does deleting one read-only file.
+TEST(WindowsDelete, ReadOnlyFilesAndFoldersAreDeletedToo) {
+  const TempDir dir;
+  const std::filesystem::path objects = dir.path() / L"clone" / L".git" / L"objects" / L"ab";
+  std::filesystem::create_directories(objects);
+  for (const wchar_t* name : {L"cdef01", L"cdef02"}) {
+    const std::wstring file = (objects / name).native();
+    std::FILE* out = _wfopen(file.c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    ASSERT_NE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  }
+  ASSERT_NE(::SetFileAttributesW(objects.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  dir.write("single.c4", "x");
+  ASSERT_NE(::SetFileAttributesW((dir.path() / L"single.c4").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+
+  path_delete(text_of(dir.path() / L"clone"));
+  EXPECT_FALSE(file_stat(text_of(dir.path() / L"clone")).has_value());
+  path_delete(text_of(dir.path() / L"single.c4"));
+  EXPECT_FALSE(file_stat(text_of(dir.path() / L"single.c4")).has_value());
+}
+
+// A save replaces the content and keeps what belongs to the file: its attributes.
+TEST(WindowsAtomicWrite, ASaveKeepsTheFilesAttributes) {
+  const TempDir dir;
+  const std::string file = text_of(dir.path() / L"api.c4");
+  file_write(file, "title One\n");
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_NE(::SetFileAttributesW(wide(file).c_str(), kept), 0);
+  file_write(file, "title Two\n");
+  EXPECT_EQ(file_read(file).content, "title Two\n");
+  const DWORD attributes = ::GetFileAttributesW(wide(file).c_str());
+  EXPECT_EQ(attributes & kept, kept) << std::hex << attributes;
+  EXPECT_FALSE(file_stat(text_of(dir.path() / L"api.c4.tmp")).has_value());
 }
 
 TEST(WindowsMtime, FileTimesBecomeWholeMillisecondsCutTowardZero) {

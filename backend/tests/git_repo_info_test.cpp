@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "git/git_error.h"
 #include "git/repo_info.h"
 #include "support/git_repo.h"
 
@@ -66,6 +67,19 @@ TEST(GitRepoInfo, DirtyLooksAtTheWholeRepository) {
 
   repo.write("top.c4", "changed\n");
   EXPECT_TRUE(git_repo_info(repo.path("ws")).dirty);
+}
+
+TEST(GitRepoInfo, AStatusListingThatFailsIsAnErrorNeverClean) {
+  GitRepo repo;
+  repo.commit_files({{"a.c4", "a\n"}});
+  testing::write_file(repo.dir() / ".git" / "index", "DIRC but nothing an index holds");
+  try {
+    const RepoInfo info = git_repo_info(repo.path());
+    FAIL() << "expected a GitError, got dirty=" << info.dirty;
+  } catch (const GitError& e) {
+    EXPECT_EQ(e.kind(), GitError::Kind::Git);
+    EXPECT_NE(std::string(e.what()).find("; class=Index (10)"), std::string::npos) << e.what();
+  }
 }
 
 TEST(GitRepoInfo, AheadAndBehindTheUpstream) {

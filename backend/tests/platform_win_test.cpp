@@ -1,107 +1,24 @@
-// The Windows seams beyond the files: the watcher's notifier, the git process runner and the
-// search's lower-casing without ICU.
+// The Windows seams beyond the files and the watcher: the git process runner, the console and
+// the search's lower-casing without ICU.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include "git/git_error.h"
 #include "git/process.h"
 #include "search/unicode_text.h"
-#include "support/path_text.h"
 #include "support/temp_dir.h"
 #include "support/wide_text.h"
-#include "watcher/watcher.h"
 
 namespace orvo {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::TempDir;
-
-// Every batch the watcher emits, for a test to wait on.
-class Batches {
- public:
-  EventEmitter emitter() {
-    return [this](const std::string&, const Json& payload) {
-      const std::lock_guard lock(mutex_);
-      for (const Json& item : payload) items_.push_back(item);
-      changed_.notify_all();
-    };
-  }
-  // Waits until an item with `kind` arrived (or 5 s passed) and a quiet spell after it.
-  Json wait_for(const std::string& kind) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 5s, [&] {
-      for (const Json& item : items_)
-        if (item["kind"] == kind) return true;
-      return false;
-    });
-    lock.unlock();
-    std::this_thread::sleep_for(400ms);
-    lock.lock();
-    return items_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Json items_ = Json::array();
-};
-
-TEST(WindowsWatcher, PairsARenameAndReportsWritesInForwardSlashForm) {
-  const TempDir dir;
-  const std::string root = forward_slashes(narrow(dir.path().native()));
-  dir.write("a.c4", "x");
-  Batches batches;
-  WatcherState state;
-  watcher_start(state, root, batches.emitter());
-  ASSERT_NE(::MoveFileW((dir.path() / L"a.c4").c_str(), (dir.path() / L"b.c4").c_str()), 0);
-  const Json renamed = batches.wait_for("rename");
-  const Json expected = Json::array({{{"path", root + "/a.c4"}, {"kind", "rename"}},
-                                     {{"path", root + "/b.c4"}, {"kind", "rename"}}});
-  EXPECT_EQ(renamed, expected);
-
-  Batches more;
-  watcher_start(state, root, more.emitter());  // replaces the first notifier
-  dir.write("sub/c.c4", "y");
-  const Json written = more.wait_for("modify");
-  bool saw_c = false;
-  for (const Json& item : written) saw_c = saw_c || item["path"] == root + "/sub/c.c4";
-  EXPECT_TRUE(saw_c) << written.dump();
-  watcher_stop(state);
-}
-
-TEST(WindowsWatcher, ADeletedFolderIsReportedAsRemoved) {
-  const TempDir dir;
-  const std::string root = forward_slashes(narrow(dir.path().native()));
-  dir.write("plans/a.c4", "x");
-  Batches batches;
-  WatcherState state;
-  watcher_start(state, root, batches.emitter());
-  std::filesystem::remove_all(dir.path() / L"plans");
-  const Json removed = batches.wait_for("remove");
-  bool saw_folder = false;
-  for (const Json& item : removed)
-    saw_folder = saw_folder || (item["path"] == root + "/plans" && item["kind"] == "remove");
-  EXPECT_TRUE(saw_folder) << removed.dump();
-  watcher_stop(state);
-}
-
-TEST(WindowsWatcher, AFolderThatDoesNotExistIsRefused) {
-  const TempDir dir;
-  WatcherState state;
-  const std::string missing = narrow(dir.path().native()) + "\\missing";
-  EXPECT_THROW(watcher_start(state, missing, [](const std::string&, const Json&) {}), WatcherError);
-  watcher_stop(state);
-  watcher_stop(state);
-}
 
 std::string self_path() {
   std::wstring exe(MAX_PATH, L'\0');
@@ -142,6 +59,43 @@ TEST(WindowsProcess, TheTimeOutEndsTheWholeTree) {
     EXPECT_EQ(::WaitForSingleObject(grandchild, 5000), WAIT_OBJECT_0);
     ::CloseHandle(grandchild);
   }
+}
+
+// git started from within a job (a build service, a terminal that groups its processes) is
+// still bounded by its time-out: it runs in a job of its own, nested or broken away, or it is
+// refused with a clear error; it never runs unbounded, where the time-out could not end it.
+TEST(WindowsProcess, AChildStartedFromInsideAJobIsStillBoundedByItsTimeOut) {
+  ProcessOptions options;
+  options.timeout = 30s;
+  const ProcessResult run = run_process(self_path(), {"--orvo-child=nested"}, options);
+  ASSERT_FALSE(run.timed_out) << "the inner time-out did not end its child";
+  EXPECT_TRUE(run.out.starts_with("timed out") || run.out.starts_with("error: cannot put "))
+      << run.out;
+}
+
+// The console belongs to the shell that started orvo: its code page comes back when orvo ends.
+TEST(WindowsConsole, TheOutputCodePageIsUtf8WhileRunningAndRestoredAtTheEnd) {
+  if (::GetConsoleOutputCP() == 0 && ::AllocConsole() == 0) GTEST_SKIP() << "no console here";
+  const UINT before = ::GetConsoleOutputCP();
+  ASSERT_NE(::SetConsoleOutputCP(850), 0);
+  const TempDir dir;
+  const std::wstring seen = (dir.path() / L"cp.txt").native();
+  std::wstring line = L"\"" + wide(self_path()) + L"\" --orvo-child=console \"" + seen + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_NE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process),
+            0);
+  ::WaitForSingleObject(process.hProcess, 30000);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  std::ifstream in{std::filesystem::path(seen)};
+  UINT during = 0;
+  in >> during;
+  EXPECT_EQ(during, CP_UTF8);
+  EXPECT_EQ(::GetConsoleOutputCP(), 850u);
+  ::SetConsoleOutputCP(before);
 }
 
 // A program named without a folder comes from PATH, never from the current folder, where a

@@ -1,19 +1,24 @@
 // The Windows notifier: one recursive ReadDirectoryChangesW per watched folder, read with
 // overlapped I/O so the thread can also hand quiet paths over every check interval. The two
-// halves of a rename come one after the other in a buffer; they share a cookie, which is how
-// the debouncer pairs them.
+// halves of a rename or a move come one after the other in a buffer; RecordTranslator gives
+// them one cookie, which is how the debouncer pairs them. An overflow of the system's buffer
+// (a burst of changes) is a rescan, never the end of the watch.
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "fs/folder_scan.h"
 #include "support/os_error.h"
 #include "support/wide_text.h"
 #include "watcher/debouncer.h"
 #include "watcher/notifier.h"
+#include "watcher/notify_records_win.h"
 
 namespace orvo {
 namespace {
@@ -24,7 +29,6 @@ constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_
 // Beyond this many pending events everything is handed over at once, so a long burst cannot
 // grow the queue without bound.
 constexpr std::size_t kMaxPending = 65536;
-constexpr DWORD kBufferBytes = 64 * 1024;
 
 struct Root {
   std::string path;  // as given to watch()
@@ -32,7 +36,17 @@ struct Root {
   HANDLE event = nullptr;
   OVERLAPPED overlapped{};
   bool reading = false;
-  alignas(DWORD) char buffer[kBufferBytes];
+  RecordTranslator translator;
+  // When the system last dropped changes of this folder, while a rescan is due.
+  std::optional<std::chrono::steady_clock::time_point> lost_changes;
+  std::vector<DWORD> storage;  // the buffer the system writes records into, DWORD-aligned
+  char* buffer = nullptr;
+  DWORD buffer_bytes = 0;
+
+  explicit Root(DWORD bytes)
+      : storage((bytes + sizeof(DWORD) - 1) / sizeof(DWORD)),
+        buffer(reinterpret_cast<char*>(storage.data())),
+        buffer_bytes(static_cast<DWORD>(storage.size() * sizeof(DWORD))) {}
 
   ~Root() {
     if (reading) {
@@ -48,18 +62,22 @@ struct Root {
   bool read() {
     overlapped = OVERLAPPED{};
     overlapped.hEvent = event;
-    reading = ::ReadDirectoryChangesW(folder, buffer, kBufferBytes, TRUE, kFilter, nullptr,
+    reading = ::ReadDirectoryChangesW(folder, buffer, buffer_bytes, TRUE, kFilter, nullptr,
                                       &overlapped, nullptr) != 0;
     return reading;
   }
 };
 
 struct Shared {
-  Shared(std::chrono::milliseconds debounce, NotifierHandler handler)
-      : interval(debounce / 4), handler(std::move(handler)), debouncer(debounce) {}
+  Shared(std::chrono::milliseconds debounce, NotifierHandler handler, DWORD buffer_bytes)
+      : interval(debounce / 4),
+        handler(std::move(handler)),
+        buffer_bytes(buffer_bytes),
+        debouncer(debounce) {}
 
   const std::chrono::milliseconds interval;
   const NotifierHandler handler;
+  const DWORD buffer_bytes;
   std::atomic<bool> stop{false};
 
   std::mutex mutex;                          // guards `added`: watch() runs on the caller's thread
@@ -68,7 +86,6 @@ struct Shared {
   // Only touched by the notifier's thread.
   std::vector<std::unique_ptr<Root>> roots;
   Debouncer debouncer;
-  std::uint32_t next_cookie = 1;
   std::vector<std::string> errors;
 
   // Records every entry below `dir` as created (after lost events).
@@ -82,52 +99,30 @@ struct Shared {
     }
   }
 
+  // The system dropped changes (its buffer overflowed during a burst): the folder is watched
+  // on, and once the burst has calmed down for a check interval every entry is reported, so
+  // that the receiver rescans. One report for a whole burst, however often it overflowed.
+  void lost_changes(Root& root, Debouncer::Clock::time_point now) {
+    if (!root.lost_changes)
+      errors.push_back("change buffer overflowed, changes were lost; rescanning " + root.path);
+    root.lost_changes = now;
+  }
+
+  void rescan_when_calm(Root& root, Debouncer::Clock::time_point now) {
+    if (!root.lost_changes || now - *root.lost_changes < interval) return;
+    root.lost_changes.reset();
+    report_tree(root.path, now);
+  }
+
   void handle(Root& root, DWORD bytes) {
     const auto now = Debouncer::Clock::now();
-    if (bytes == 0) {  // the system's buffer overflowed: events were lost
-      errors.push_back("change queue overflowed, events were lost; reporting all of " + root.path);
-      report_tree(root.path, now);
+    if (bytes == 0) {
+      lost_changes(root, now);
       return;
     }
-    std::uint32_t rename_cookie = 0;
-    for (DWORD offset = 0;;) {
-      const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(root.buffer + offset);
-      std::string name =
-          narrow(std::wstring_view(info->FileName, info->FileNameLength / sizeof(WCHAR)));
-      for (char& c : name) {
-        if (c == '\\') c = '/';
-      }
-      const std::string path = join_path(root.path, name);
-      switch (info->Action) {
-        case FILE_ACTION_ADDED:
-          debouncer.add(RawChange{RawChange::Kind::Create, path}, now);
-          break;
-        case FILE_ACTION_REMOVED:
-          debouncer.add(RawChange{RawChange::Kind::Remove, path}, now);
-          break;
-        case FILE_ACTION_MODIFIED:
-          debouncer.add(RawChange{RawChange::Kind::Modify, path}, now);
-          break;
-        case FILE_ACTION_RENAMED_OLD_NAME:
-          rename_cookie = next_cookie++;
-          if (next_cookie == 0) next_cookie = 1;
-          debouncer.add(RawChange{RawChange::Kind::RenameFrom, path, rename_cookie}, now);
-          break;
-        case FILE_ACTION_RENAMED_NEW_NAME:
-          // Without an old name just before it, something moved in from outside the tree.
-          if (rename_cookie == 0) {
-            debouncer.add(RawChange{RawChange::Kind::Create, path}, now);
-          } else {
-            debouncer.add(RawChange{RawChange::Kind::RenameTo, path, rename_cookie}, now);
-          }
-          rename_cookie = 0;
-          break;
-        default:
-          break;
-      }
-      if (info->NextEntryOffset == 0) break;
-      offset += info->NextEntryOffset;
-    }
+    const std::vector<RawChange> changes =
+        root.translator.translate(root.path, decode_notify_buffer(root.buffer, bytes));
+    for (const RawChange& change : changes) debouncer.add(change, now);
   }
 
   // The watched folder can be read no more (removed, or its volume gone).
@@ -149,7 +144,13 @@ void run(std::shared_ptr<Shared> s) {
     std::vector<HANDLE> events;
     for (auto it = s->roots.begin(); it != s->roots.end();) {
       if (!(*it)->reading && !(*it)->read()) {
-        s->lose_root(**it, ::GetLastError());
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_NOTIFY_ENUM_DIR) {  // lost changes: read again next round
+          s->lost_changes(**it, Debouncer::Clock::now());
+          ++it;
+          continue;
+        }
+        s->lose_root(**it, code);
         it = s->roots.erase(it);
         continue;
       }
@@ -168,12 +169,17 @@ void run(std::shared_ptr<Shared> s) {
       if (::GetOverlappedResult(root.folder, &root.overlapped, &bytes, FALSE) != 0) {
         root.reading = false;
         s->handle(root, bytes);
-      } else if (const DWORD code = ::GetLastError(); code != ERROR_IO_INCOMPLETE) {
+      } else if (const DWORD code = ::GetLastError(); code == ERROR_NOTIFY_ENUM_DIR) {
+        // The overflow as the asynchronous read reports it: not the folder's end.
+        root.reading = false;
+        s->lost_changes(root, Debouncer::Clock::now());
+      } else if (code != ERROR_IO_INCOMPLETE) {
         root.reading = false;
         s->lose_root(root, code);
         it = s->roots.erase(it);
         continue;
       }
+      s->rescan_when_calm(root, Debouncer::Clock::now());
       ++it;
     }
     s->debouncer.expire_unpaired();
@@ -202,7 +208,7 @@ class WindowsNotifier : public Notifier {
   ~WindowsNotifier() override { shared_->stop.store(true); }
 
   void watch(const std::string& path) override {
-    auto root = std::make_unique<Root>();
+    auto root = std::make_unique<Root>(shared_->buffer_bytes);
     root->path = path;
     if (!is_directory(path)) throw NotifierError(os_error_text(ERROR_DIRECTORY));
     root->folder =
@@ -226,9 +232,15 @@ class WindowsNotifier : public Notifier {
 
 }  // namespace
 
+std::unique_ptr<Notifier> make_windows_notifier(std::chrono::milliseconds debounce,
+                                                NotifierHandler handler, DWORD buffer_bytes) {
+  return std::make_unique<WindowsNotifier>(
+      std::make_shared<Shared>(debounce, std::move(handler), buffer_bytes));
+}
+
 std::unique_ptr<Notifier> make_notifier(std::chrono::milliseconds debounce,
                                         NotifierHandler handler) {
-  return std::make_unique<WindowsNotifier>(std::make_shared<Shared>(debounce, std::move(handler)));
+  return make_windows_notifier(debounce, std::move(handler), kChangeBufferBytes);
 }
 
 }  // namespace orvo
