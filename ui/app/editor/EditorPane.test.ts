@@ -62,15 +62,22 @@ async function select(h: Harness, path: string): Promise<void> {
 }
 
 describe('EditorPane', () => {
-  it('shows one editor per document tab, only the active one visible', async () => {
+  it('shows one editor per document tab, built when first shown, only the active one visible', async () => {
     const h = await pane();
-    expect(editor(A).state.doc.toString()).toBe(FILES['a.c4']);
     expect(editor(B).state.doc.toString()).toBe(FILES['b.c4']);
+    // a.c4 has not been shown yet: its layer holds no editor.
+    expect(layer(A).querySelector('.cm-editor')).toBeNull();
     expect(layer(A).classList.contains('hidden')).toBe(true);
     expect(layer(B).classList.contains('hidden')).toBe(false);
     expect(undoButton().title).toBe('Undo (Ctrl+Z)');
     expect(redoButton().title).toBe('Redo (Ctrl+Y)');
     expect(undoButton().disabled && redoButton().disabled).toBe(true);
+
+    await select(h, A);
+    expect(editor(A).state.doc.toString()).toBe(FILES['a.c4']);
+    expect(editor(B).state.doc.toString()).toBe(FILES['b.c4']);
+    expect(layer(A).classList.contains('hidden')).toBe(false);
+    expect(layer(B).classList.contains('hidden')).toBe(true);
 
     await h.workspace.closeTab(B);
     flushSync();
