@@ -20,7 +20,7 @@ constexpr std::array kRules = {
     NamedRule{"path_delete", {Lane::Files, true, false}},
     NamedRule{"path_rename", {Lane::Files, true, false}},
     NamedRule{"file_write_binary", {Lane::Files, true, false}},
-    NamedRule{"diagram_export", {Lane::Files, true, false}},
+    NamedRule{"diagram_export", {Lane::Export, true, false}},
     NamedRule{"state_load", {Lane::State, false, false}},
     NamedRule{"state_save", {Lane::State, false, false}},
     NamedRule{"folder_scan", {Lane::Scan, false, false}},
@@ -37,6 +37,38 @@ constexpr std::array kRules = {
 };
 
 constexpr const char* kSlowDisk = " (the repository may be on a slow or hung disk)";
+
+// A path as the lanes compare it. Either separator, and letters of either case, since a
+// folder may not tell them apart: two names that might be one file keep their order.
+std::string comparable_path(std::string_view path) {
+  std::string out;
+  for (const char c : path) {
+    const char folded = c == '\\'                ? '/'
+                        : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a')
+                                                 : c;
+    if (folded == '/' && !out.empty() && out.back() == '/') continue;
+    out += folded;
+  }
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// One is the other or a folder above it.
+bool overlap(const std::string& a, const std::string& b) {
+  const std::string& shorter = a.size() <= b.size() ? a : b;
+  const std::string& longer = a.size() <= b.size() ? b : a;
+  if (longer.compare(0, shorter.size(), shorter) != 0) return false;
+  return longer.size() == shorter.size() || shorter.back() == '/' || longer[shorter.size()] == '/';
+}
+
+bool share_a_path(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (const std::string& x : a) {
+    for (const std::string& y : b) {
+      if (overlap(x, y)) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -58,8 +90,11 @@ std::string query_refused_text(std::string_view command, std::size_t stuck) {
          " earlier git queries have not finished" + kSlowDisk;
 }
 
-CommandLanes::Id CommandLanes::add(std::string_view command) {
-  entries_.push_back({++last_id_, lane_rule(command)});
+CommandLanes::Id CommandLanes::add(std::string_view command,
+                                   const std::vector<std::string>& paths) {
+  Entry entry{++last_id_, lane_rule(command), {}};
+  for (const std::string& path : paths) entry.paths.push_back(comparable_path(path));
+  entries_.push_back(std::move(entry));
   return last_id_;
 }
 
@@ -68,9 +103,14 @@ bool CommandLanes::may_start(std::size_t index) const {
   for (std::size_t i = 0; i < index; ++i) {
     const Entry& earlier = entries_[i];
     if (earlier.rule.lane == entry.rule.lane) return false;  // its lane is busy or before it
+    const bool earlier_files =
+        earlier.rule.lane == Lane::Files || earlier.rule.lane == Lane::Export;
     // A git or scan command sees the file writes that arrived before it.
     const bool reads_workspace = entry.rule.lane == Lane::Git || entry.rule.lane == Lane::Scan;
-    if (reads_workspace && earlier.rule.lane == Lane::Files && earlier.rule.writes) return false;
+    if (reads_workspace && earlier_files && earlier.rule.writes) return false;
+    // Files and exports of one path in arrival order.
+    const bool files = entry.rule.lane == Lane::Files || entry.rule.lane == Lane::Export;
+    if (files && earlier_files && share_a_path(entry.paths, earlier.paths)) return false;
   }
   return true;
 }

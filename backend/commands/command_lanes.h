@@ -3,13 +3,16 @@
 // a repository on a dead network disk, a scan of a huge folder) holds up only its own lane and
 // the user's typing still reaches the disk.
 //
-// - Files: the file commands. Never waits for another lane: a save is never queued behind
-//   git, a search or a scan. Two writes of one path, or a write and then a read of it, keep
-//   their order because the lane keeps arrival order.
+// - Files: the file commands. Never waits for git, a search or a scan. Two writes of one
+//   path, or a write and then a read of it, keep their order because the lane keeps arrival
+//   order.
+// - Export: a diagram drawn to a picture (seconds for a big PNG), so that a save is not queued
+//   behind the drawing. It keeps its order with the file commands of the same path (or of a
+//   folder above it, or below it): one waits for the other that arrived first.
 // - State: the state file, apart from the workspace's disk.
 // - Scan: the folder scan, the search and the watcher.
-// - Git: every git command. A git or scan command also waits for the file writes that
-//   arrived before it, so that it sees them (a status after a save shows the save).
+// - Git: every git command. A git or scan command also waits for the file writes and exports
+//   that arrived before it, so that it sees them (a status after a save shows the save).
 //
 // A git query (status, repository info, diff) that runs longer than its limit is abandoned:
 // its caller gets query_abandoned_text at once and the lane goes on with the next command;
@@ -31,7 +34,7 @@
 
 namespace orvo {
 
-enum class Lane { Files, State, Scan, Git };
+enum class Lane { Files, Export, State, Scan, Git };
 
 struct LaneRule {
   Lane lane;
@@ -59,8 +62,9 @@ class CommandLanes {
 
   explicit CommandLanes(std::chrono::milliseconds query_limit) : query_limit_(query_limit) {}
 
-  // Queues a command; ids count up from 1 in arrival order.
-  Id add(std::string_view command);
+  // Queues a command with the paths it names (for the order of the Files and Export lanes);
+  // ids count up from 1 in arrival order.
+  Id add(std::string_view command, const std::vector<std::string>& paths = {});
 
   struct Next {
     std::vector<Id> start;    // run these now (they count as running until `finish`)
@@ -87,6 +91,7 @@ class CommandLanes {
   struct Entry {
     Id id;
     LaneRule rule;
+    std::vector<std::string> paths;  // as compared: "/" separators, ASCII lower case
     bool running = false;
     Clock::time_point started{};
   };

@@ -7,6 +7,20 @@
 #include "commands/command_lanes.h"
 
 namespace orvo {
+namespace {
+
+// The paths a command names, which order the file commands and exports of one path.
+std::vector<std::string> named_paths(const Json& args) {
+  std::vector<std::string> paths;
+  if (!args.is_object()) return paths;
+  for (const char* key : {"path", "from", "to"}) {
+    const auto it = args.find(key);
+    if (it != args.end() && it->is_string()) paths.push_back(it->get<std::string>());
+  }
+  return paths;
+}
+
+}  // namespace
 
 // Shared with every command thread, which may outlive the runner when abandoned.
 struct LaneRunner::State {
@@ -15,14 +29,19 @@ struct LaneRunner::State {
     Json args;
   };
 
-  State(Run run_command, Deliver deliver_answer, std::chrono::milliseconds limit)
-      : run(std::move(run_command)), deliver(std::move(deliver_answer)), lanes(limit) {}
+  State(Run run_command, Deliver deliver_answer, std::chrono::milliseconds limit,
+        std::chrono::milliseconds grace)
+      : run(std::move(run_command)),
+        deliver(std::move(deliver_answer)),
+        lanes(limit),
+        stop_grace(grace) {}
 
   Run run;
   Deliver deliver;
   std::mutex mutex;
   std::condition_variable changed;
   CommandLanes lanes;
+  std::chrono::milliseconds stop_grace;
   std::map<std::uint64_t, Job> jobs;  // queued or running, not abandoned
   std::size_t running = 0;            // started and not abandoned
   bool stopping = false;              // nothing starts or is delivered any more
@@ -94,8 +113,9 @@ struct LaneRunner::State {
   }
 };
 
-LaneRunner::LaneRunner(Run run, Deliver deliver, std::chrono::milliseconds query_limit)
-    : state_(std::make_shared<State>(std::move(run), std::move(deliver), query_limit)) {
+LaneRunner::LaneRunner(Run run, Deliver deliver, std::chrono::milliseconds query_limit,
+                       std::chrono::milliseconds stop_grace)
+    : state_(std::make_shared<State>(std::move(run), std::move(deliver), query_limit, stop_grace)) {
   State& state = *state_;
   // The timer holds no reference of its own: stop() joins it before the state can go.
   state.timer = std::thread([raw = state_.get(), self = std::weak_ptr<State>(state_)] {
@@ -111,7 +131,7 @@ std::uint64_t LaneRunner::submit(const std::string& command, Json args) {
   {
     std::lock_guard lock(state_->mutex);
     if (state_->stopping) return 0;
-    id = state_->lanes.add(command);
+    id = state_->lanes.add(command, named_paths(args));
     state_->jobs[id] = {command, std::move(args)};
     state_->pump(state_, answers);
   }
@@ -119,21 +139,25 @@ std::uint64_t LaneRunner::submit(const std::string& command, Json args) {
   return id;
 }
 
-void LaneRunner::stop() {
+bool LaneRunner::stop() {
   State& state = *state_;
   std::thread timer;
+  bool answered = true;
   {
     std::unique_lock lock(state.mutex);
-    if (state.stopping) return;
+    if (state.stopping) return state.running == 0;
     state.stopping = true;
     for (const std::uint64_t id : state.lanes.drop_queued()) state.jobs.erase(id);
     // A query past its limit is still abandoned meanwhile, so only real work is waited for.
-    state.changed.wait(lock, [&state] { return state.running == 0; });
+    // What is still running after the grace keeps the state alive on its own thread.
+    answered =
+        state.changed.wait_for(lock, state.stop_grace, [&state] { return state.running == 0; });
     state.timer_done = true;
     state.changed.notify_all();
     timer = std::move(state.timer);
   }
   if (timer.joinable()) timer.join();
+  return answered;
 }
 
 }  // namespace orvo

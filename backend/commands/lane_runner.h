@@ -24,8 +24,11 @@ class LaneRunner {
 
   // How long a git query may run before it is abandoned.
   static constexpr std::chrono::seconds kQueryLimit{20};
+  // How long stop() waits for the running commands.
+  static constexpr std::chrono::seconds kStopGrace{5};
 
-  LaneRunner(Run run, Deliver deliver, std::chrono::milliseconds query_limit = kQueryLimit);
+  LaneRunner(Run run, Deliver deliver, std::chrono::milliseconds query_limit = kQueryLimit,
+             std::chrono::milliseconds stop_grace = kStopGrace);
   LaneRunner(const LaneRunner&) = delete;
   LaneRunner& operator=(const LaneRunner&) = delete;
   // stop()
@@ -34,9 +37,11 @@ class LaneRunner {
   // Queues a command; returns its ticket.
   std::uint64_t submit(const std::string& command, Json args);
 
-  // Drops the commands not started, waits for the running ones to answer (a write or a commit
-  // is not cut off), but not for abandoned ones. Nothing is delivered afterwards.
-  void stop();
+  // Drops the commands not started and waits for the running ones to answer (a write or a
+  // commit is not cut off), but not for abandoned ones, and not past the stop grace: a command
+  // hung on a dead disk is left to run on its own thread, so that the process can still end.
+  // Nothing is delivered afterwards. Returns whether every running command answered.
+  bool stop();
 
  private:
   struct State;

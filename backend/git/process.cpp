@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,20 +51,34 @@ void open_pipe(Pipe& pipe) {
   pipe.write.fd = fds[1];
 }
 
+bool names_variable(std::string_view entry, std::string_view name) {
+  return entry.size() > name.size() && entry[name.size()] == '=' &&
+         entry.compare(0, name.size(), name) == 0;
+}
+
+// Our environment with `overrides` added or replacing ours, and PATH cut down to its absolute
+// folders: git hands PATH on to the programs it runs itself (ssh, a credential helper, a
+// hook's shell), which would otherwise be looked up in the workspace as well.
 std::vector<std::string> child_environment(const std::vector<std::string>& overrides) {
   std::vector<std::string> env;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const char* eq = std::strchr(*entry, '=');
-    const std::size_t name_len = eq != nullptr ? static_cast<std::size_t>(eq - *entry) : 0;
-    bool replaced = false;
-    for (const std::string& item : overrides) {
-      if (item.size() > name_len && item[name_len] == '=' &&
-          item.compare(0, name_len, *entry, name_len) == 0) {
-        replaced = true;
-        break;
+    const std::string_view item(*entry);
+    const std::string_view name = item.substr(0, item.find('='));
+    const bool replaced =
+        std::any_of(overrides.begin(), overrides.end(),
+                    [name](const std::string& o) { return names_variable(o, name); });
+    if (replaced) continue;
+    if (name == "PATH") {
+      std::string folders;
+      for (const std::string_view folder : absolute_folders(item.substr(name.size() + 1))) {
+        if (!folders.empty()) folders += ':';
+        folders += folder;
       }
+      // An empty PATH would mean the current folder again; without one, the system's own.
+      if (!folders.empty()) env.push_back("PATH=" + folders);
+      continue;
     }
-    if (!replaced) env.emplace_back(*entry);
+    env.emplace_back(item);
   }
   env.insert(env.end(), overrides.begin(), overrides.end());
   return env;
@@ -119,16 +134,24 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-std::optional<std::string> find_on_path(const std::string& program, std::string_view search_path) {
-  if (program.empty()) return std::nullopt;
-  if (program.find('/') != std::string::npos) return program;
+std::vector<std::string_view> absolute_folders(std::string_view search_path) {
+  std::vector<std::string_view> folders;
   std::size_t start = 0;
   while (start <= search_path.size()) {
     std::size_t end = search_path.find(':', start);
     if (end == std::string_view::npos) end = search_path.size();
-    std::string candidate(search_path.substr(start, end - start));
+    const std::string_view folder = search_path.substr(start, end - start);
     start = end + 1;
-    if (candidate.empty() || candidate.front() != '/') continue;
+    if (!folder.empty() && folder.front() == '/') folders.push_back(folder);
+  }
+  return folders;
+}
+
+std::optional<std::string> find_on_path(const std::string& program, std::string_view search_path) {
+  if (program.empty()) return std::nullopt;
+  if (program.find('/') != std::string::npos) return program;
+  for (const std::string_view folder : absolute_folders(search_path)) {
+    std::string candidate(folder);
     if (candidate.back() != '/') candidate += '/';
     candidate += program;
     struct stat st;

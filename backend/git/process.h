@@ -22,17 +22,21 @@ struct ProcessResult {
   std::string err;  // raw bytes of standard error
 };
 
-// Starts `program` (found by find_program, no shell) with `args` after it, standard input at
-// end of input, in a new session (no controlling terminal, so nothing can prompt there), and
-// reads both output streams to the end while waiting for it to exit.
-// Throws GitError Io when the program is not found (program_not_found_text) or cannot be
-// started.
+// Starts `program` (found by find_program, no shell) with `args` after it, our environment
+// with PATH cut down to its absolute_folders, standard input at end of input, in a new
+// session (no controlling terminal, so nothing can prompt there), and reads both output
+// streams to the end while waiting for it to exit. Throws GitError Io when the program is not
+// found (program_not_found_text) or cannot be started.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options);
 
-// The executable file `program` names, looked up in the folders of `search_path` (PATH's
-// form) that are absolute: an empty entry, "." or any relative folder would mean the current
-// folder, which is the workspace when git runs, where a planted `git` would then be run. A
+// The folders of `search_path` (PATH's form: entries separated by ":") that are absolute, in
+// order: an empty entry, "." or any relative folder would mean the current folder, which is
+// the workspace when git runs, where a planted `git` (or an `ssh` that git runs) would then be
+// run. The rule both for finding a program and for the PATH a child gets.
+std::vector<std::string_view> absolute_folders(std::string_view search_path);
+
+// The executable file `program` names, looked up in the absolute_folders of `search_path`. A
 // name with a folder in it is taken as it is. nullopt when no folder holds it.
 // (POSIX: entries separated by ":"; the Windows build has its own lookup, with ".exe".)
 std::optional<std::string> find_on_path(const std::string& program, std::string_view search_path);

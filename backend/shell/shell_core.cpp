@@ -51,7 +51,8 @@ void ShellCore::attach(WindowOps& window, NativeDialogs& dialogs, PageHost& page
 }
 
 void ShellCore::stop() {
-  if (runner_) runner_->stop();
+  if (runner_ && !runner_->stop())
+    std::cerr << "orvo: a command still running at exit was left unfinished" << std::endl;
 }
 
 void ShellCore::receive(PageMessage message) {

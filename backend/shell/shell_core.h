@@ -73,7 +73,8 @@ class ShellCore : public WindowEvents {
   // the answers and events posted before it.
   void emit(const std::string& name, const Json& payload);
 
-  // Lets a running command finish and drops the ones not started (window's thread, at exit).
+  // Lets a running command finish, for up to LaneRunner::kStopGrace, and drops the ones not
+  // started (window's thread, at exit).
   void stop();
 
   CommandContext& context() { return *context_; }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ using Clock = CommandLanes::Clock;
 // what the lanes start, abandon and refuse, by label.
 struct Step {
   enum class Kind { Add, Finish, Wait } kind;
-  std::string what;  // Add: "label=command"; Finish: the label; Wait: ""
+  std::string what;  // Add: "label=command[@path]"; Finish: the label; Wait: ""
   std::chrono::milliseconds wait{0};
   std::vector<std::string> start = {};
   std::vector<std::string> abandon = {};
@@ -73,8 +74,12 @@ TEST_P(Lanes, StartAbandonAndRefuseAsScripted) {
     SCOPED_TRACE("step " + std::to_string(index++) + " " + step.what);
     switch (step.kind) {
       case Step::Kind::Add: {
+        // "label=command" or "label=command@path"
         const std::size_t eq = step.what.find('=');
-        const CommandLanes::Id id = lanes.add(step.what.substr(eq + 1));
+        const std::size_t at = std::min(step.what.find('@'), step.what.size());
+        std::vector<std::string> paths;
+        if (at < step.what.size()) paths.push_back(step.what.substr(at + 1));
+        const CommandLanes::Id id = lanes.add(step.what.substr(eq + 1, at - eq - 1), paths);
         ids[step.what.substr(0, eq)] = id;
         labels[id] = step.what.substr(0, eq);
         break;
@@ -110,6 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
                   add("scan=folder_scan"), add("read=file_read"),
                   // The read waits for the write in its lane; git and the scan for the write.
                   finish("write", {"status", "scan", "read"})}},
+        LaneCase{"a_slow_export_never_holds_up_a_save_of_another_file",
+                 {add("export=diagram_export@/w/big.png", {"export"}),
+                  add("save=file_write@/w/a.c4", {"save"}), finish("save"),
+                  add("export2=diagram_export@/w/other.svg"), finish("export", {"export2"})}},
+        LaneCase{"files_and_exports_of_one_path_keep_arrival_order",
+                 {add("write=file_write_binary@/w/out/a.png", {"write"}),
+                  add("export=diagram_export@/w/out/a.png"), add("read=file_read@\\W\\out\\A.png"),
+                  add("save=file_write@/w/b.c4"),
+                  // The save waits for the read before it in the lane, not for the export.
+                  finish("write", {"export"}), finish("export", {"read"}), finish("read", {"save"}),
+                  finish("save"),
+                  // A folder above or below the export's path waits too.
+                  add("export2=diagram_export@/w/out/b.png", {"export2"}),
+                  add("delete=path_delete@/w/out/"), add("status=git_status"),
+                  finish("export2", {"delete"}), finish("delete", {"status"})}},
         LaneCase{"a_hung_query_is_abandoned_and_its_lane_goes_on",
                  {add("status=git_status", {"status"}), add("info=git_repo_info"),
                   add("write=file_write", {"write"}), wait(999ms, {}), finish("write"),
@@ -132,7 +152,8 @@ TEST(LaneRules, EveryCommandOfTheTableHasItsLane) {
   const std::map<Lane, std::vector<std::string>> expected = {
       {Lane::Files,
        {"file_read", "file_write", "file_stat", "file_create", "folder_create", "path_delete",
-        "path_rename", "file_write_binary", "diagram_export"}},
+        "path_rename", "file_write_binary"}},
+      {Lane::Export, {"diagram_export"}},
       {Lane::State, {"state_load", "state_save"}},
       {Lane::Scan, {"folder_scan", "files_search", "watcher_start", "watcher_stop"}},
       {Lane::Git,
@@ -245,6 +266,78 @@ TEST(LaneRunner, AHungQueryIsAbandonedWithAClearErrorAndTheLaneGoesOn) {
   released.notify_all();
   runner.stop();
   EXPECT_FALSE(answers.wait_for(hung).ok) << "the late answer is dropped";
+}
+
+// A gate a fake command waits at, shared with its thread, which may outlive the test.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+
+  void wait() {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [this] { return open; });
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    opened.notify_all();
+  }
+};
+
+TEST(LaneRunner, ASaveOfAnotherFileAnswersBeforeASlowExport) {
+  const auto gate = std::make_shared<Gate>();
+  Answers answers;
+  std::mutex order_mutex;
+  std::vector<std::string> order;
+  LaneRunner runner(
+      [gate, &order_mutex, &order](const std::string& name, const Json& args) {
+        if (name == "diagram_export") gate->wait();  // drawing a big picture
+        {
+          std::lock_guard lock(order_mutex);
+          order.push_back(name + " " + args["path"].get<std::string>());
+        }
+        CommandResult result;
+        result.ok = true;
+        result.value = nullptr;
+        return result;
+      },
+      answers.deliver());
+  const std::uint64_t exported = runner.submit(
+      "diagram_export", Json{{"path", "/w/big.png"}, {"source", "x"}, {"format", "png"}});
+  const std::uint64_t saved = runner.submit("file_write", Json{{"path", "/w/a.c4"}});
+  const std::uint64_t overwritten = runner.submit("file_write", Json{{"path", "/w/big.png"}});
+  EXPECT_TRUE(answers.wait_for(saved).ok);
+  EXPECT_FALSE(answers.has(exported));
+  gate->release();
+  answers.wait_for(exported);
+  answers.wait_for(overwritten);
+  std::lock_guard lock(order_mutex);
+  EXPECT_EQ(order, (std::vector<std::string>{"file_write /w/a.c4", "diagram_export /w/big.png",
+                                             "file_write /w/big.png"}));
+}
+
+// A write hung on a dead disk: stop gives up after its grace, so the process can end.
+TEST(LaneRunner, StopReturnsWhileACommandHangs) {
+  const auto gate = std::make_shared<Gate>();
+  Answers answers;
+  auto runner = std::make_unique<LaneRunner>(
+      [gate](const std::string&, const Json&) {
+        gate->wait();
+        CommandResult result;
+        result.ok = true;
+        result.value = nullptr;
+        return result;
+      },
+      answers.deliver(), 1s, 50ms);
+  const std::uint64_t hung = runner->submit("file_write", Json{{"path", "/w/a.c4"}});
+  EXPECT_FALSE(runner->stop());
+  EXPECT_EQ(runner->submit("file_read", Json{{"path", "/w/a.c4"}}), 0u);
+  EXPECT_FALSE(answers.has(hung));
+  runner.reset();
+  gate->release();  // the hung write returns after the runner is gone
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,51 @@ HostileCase deep_untracked_case(const char* label, bool staged) {
           2.0, 32};
 }
 
+// An empty entry and "." put in front of PATH, as a user's shell setup might; `restore_path`
+// takes them out again.
+void put_workspace_on_path() {
+  ::setenv("PATH", (std::string(":.:") + std::getenv("PATH")).c_str(), 1);
+}
+void restore_path() {
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", path.substr(path.find(":.:") + 3).c_str(), 1);
+}
+
+// A program of the workspace that says so when it runs.
+void plant(GitRepo& repo, const std::string& name) {
+  repo.write(name, "#!/bin/sh\ntouch \"$PWD/planted-" + name + "-ran\"\necho planted " + name +
+                       " ran\nexit 0\n");
+  fs::permissions(repo.dir() / name, fs::perms::owner_all);
+}
+
+// Commit, pull or push in a repository whose configuration is a pipe nobody writes, as on a
+// hung disk: git reads it under the run's limit (here 300 ms) and the answer says why it
+// stopped; nothing is read in-process without a limit.
+HostileCase hung_config_case(const char* label, const char* command) {
+  return {label,
+          [command](GitRepo& repo) {
+            repo.commit_files({{"a.c4", "a\n"}});
+            repo.add_bare_origin();
+            repo.write("a.c4", "b\n");
+            fs::remove(repo.dir() / ".git/config");
+            EXPECT_EQ(::mkfifo((repo.dir() / ".git/config").c_str(), 0644), 0);
+            ::setenv("ORVO_GIT_TIMEOUT_MS", "300", 1);
+            Json args{{"path", repo.path()}};
+            if (std::string_view(command) == "git_commit") args["message"] = "m";
+            return std::pair<std::string, Json>{command, args};
+          },
+          [](const Answer& answer, GitRepo&) {
+            ::unsetenv("ORVO_GIT_TIMEOUT_MS");
+            ASSERT_TRUE(answer.ok) << answer.text;
+            const Json result = Json::parse(answer.text);
+            EXPECT_FALSE(result["success"].get<bool>());
+            EXPECT_EQ(result["stderr"],
+                      "git did not read the repository's configuration within 1 s and was "
+                      "stopped (the repository may be on a slow or hung disk)");
+          },
+          0.5, 16};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileRepository,
     ::testing::Values(
@@ -237,11 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
         // `git` of its own is committed. The real git must run, never that one.
         HostileCase{"git_program_in_the_workspace",
                     [](GitRepo& repo) {
-                      repo.write("git", "#!/bin/sh\ntouch \"$PWD/planted-git-ran\"\nexit 0\n");
-                      fs::permissions(repo.dir() / "git", fs::perms::owner_all);
+                      plant(repo, "git");
                       repo.commit_files({{"a.c4", "a\n"}});
                       repo.write("a.c4", "b\n");
-                      ::setenv("PATH", (std::string(":.:") + std::getenv("PATH")).c_str(), 1);
+                      put_workspace_on_path();
                       return std::pair<std::string, Json>{
                           "git_commit", Json{{"path", repo.path()}, {"message", "m"}}};
                     },
@@ -250,11 +295,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(Json::parse(answer.text)["success"].get<bool>()) << answer.text;
                       EXPECT_FALSE(fs::exists(repo.dir() / "planted-git-ran"));
                       // The test's own git runs through a shell, which would take the planted one.
-                      const std::string path = std::getenv("PATH");
-                      ::setenv("PATH", path.substr(path.find(":.:") + 3).c_str(), 1);
+                      restore_path();
                       EXPECT_EQ(repo.git({"log", "-1", "--format=%s"}), "m\n");
                     },
-                    0.5, 16}),
+                    0.5, 16},
+        // Git hands PATH on to what it runs itself: here the shell of its SSH command, over a
+        // remote that refuses the connection. The system's ssh must run, never the planted one.
+        HostileCase{"ssh_program_in_the_workspace",
+                    [](GitRepo& repo) {
+                      plant(repo, "ssh");
+                      repo.commit_files({{"a.c4", "a\n"}});
+                      repo.git({"remote", "add", "origin", "ssh://127.0.0.1:1/repo.git"});
+                      repo.git({"config", "branch.main.remote", "origin"});
+                      repo.git({"config", "branch.main.merge", "refs/heads/main"});
+                      put_workspace_on_path();
+                      return std::pair<std::string, Json>{"git_pull", Json{{"path", repo.path()}}};
+                    },
+                    [](const Answer& answer, GitRepo& repo) {
+                      restore_path();
+                      ASSERT_TRUE(answer.ok) << answer.text;
+                      const Json result = Json::parse(answer.text);
+                      EXPECT_FALSE(result["success"].get<bool>()) << answer.text;
+                      EXPECT_EQ(result["stdout"].get<std::string>().find("planted"),
+                                std::string::npos);
+                      EXPECT_FALSE(fs::exists(repo.dir() / "planted-ssh-ran"));
+                    },
+                    0.5, 16},
+        hung_config_case("commit_with_config_a_fifo", "git_commit"),
+        hung_config_case("pull_with_config_a_fifo", "git_pull"),
+        hung_config_case("push_with_config_a_fifo", "git_push")),
     [](const ::testing::TestParamInfo<HostileCase>& info) {
       return std::string(info.param.label);
     });

@@ -36,7 +36,8 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   gtk_widget_realize(GTK_WIDGET(window->window()));
   gtk_main();
   // The window is gone. A command still running finishes (a write or a commit is not cut
-  // off halfway) before the process ends; commands not started are dropped.
+  // off halfway) before the process ends, unless it hangs past the stop grace; commands not
+  // started are dropped.
   core->stop();
 }
 
