@@ -12,6 +12,11 @@ import type { ViewModeStore } from './view-mode.svelte';
 import type { WorkspaceStore } from './workspace.svelte';
 
 export const STATE_SAVE_DELAY_MS = 250;
+/**
+ * How long the window stays hidden waiting for the start-up restore. A restore held up past
+ * it (a workspace on a slow or hung disk) goes on behind the shown window.
+ */
+export const RESTORE_SHOW_LIMIT_MS = 3000;
 
 export interface SessionStores {
   workspace: WorkspaceStore;
@@ -29,6 +34,9 @@ export class AppSession {
   /** The record last sent to `state_save`, as JSON; an equal record is not sent again. */
   #lastSaved: string | null = null;
   #started: Promise<() => void> | null = null;
+  /** The saved settings are applied and the workspace's restore has begun. */
+  #settingsRestored = false;
+  #showLimitPassed = false;
   readonly #cmd: Commands;
 
   constructor(
@@ -66,7 +74,32 @@ export class AppSession {
     };
   }
 
+  /**
+   * Restores the saved state, then shows the window; resolves once it is shown. A restore
+   * still running after RESTORE_SHOW_LIMIT_MS does not keep the window hidden, and saving
+   * starts then too, as soon as the saved settings are applied: the workspace keeps its saved
+   * record until its restore has opened it.
+   */
   async startupRestore(): Promise<void> {
+    const restored = this.#restore();
+    let limit: ReturnType<typeof setTimeout> | undefined;
+    const limitPassed = new Promise<void>((resolve) => {
+      limit = setTimeout(() => {
+        this.#showLimitPassed = true;
+        if (this.#settingsRestored) this.#restoreEnded();
+        resolve();
+      }, RESTORE_SHOW_LIMIT_MS);
+    });
+    await Promise.race([restored, limitPassed]);
+    clearTimeout(limit);
+    try {
+      await this.win.show();
+    } catch (e) {
+      console.error('window.show failed:', e);
+    }
+  }
+
+  async #restore(): Promise<void> {
     const { workspace, theme, viewMode, layout, exportBackground } = this.stores;
     try {
       const state = await this.#cmd.stateLoad();
@@ -79,18 +112,22 @@ export class AppSession {
         await this.restoreGeometry(state.window);
         layout.setWindowState(state.window);
       }
-      await workspace.restore(state);
+      const opened = workspace.restore(state);
+      this.#settingsRestored = true;
+      if (this.#showLimitPassed) this.#restoreEnded();
+      await opened;
     } catch (e) {
       console.error('state restore failed:', e);
     }
     await this.openLaunchTarget();
+    this.#restoreEnded();
+  }
+
+  /** Saving starts. */
+  #restoreEnded(): void {
+    if (this.restoreDone) return;
     this.restoreDone = true;
     if (this.#saving) this.#scheduleSave();
-    try {
-      await this.win.show();
-    } catch (e) {
-      console.error('window.show failed:', e);
-    }
   }
 
   /** The folder the program was started on replaces the restored workspace; its file opens pinned. */

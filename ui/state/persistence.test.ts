@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AppState } from './types';
+import { RESTORE_SHOW_LIMIT_MS } from './app-session.svelte';
 import { at, harness, ROOT, settle, type Harness } from './testing/harness';
 
 let stop: (() => void) | null = null;
@@ -207,14 +208,84 @@ describe('workspace restore', () => {
     },
   );
 
-  it('a saved folder that is gone opens no workspace, shows no message, and the next save forgets it', async () => {
-    const h = harness();
-    h.backend.state = { folder_path: 'C:/deleted', open_tabs: [tab('a.c4')] };
-    await start(h);
-    expect(h.workspace.folder).toBeNull();
-    expect(h.workspace.error).toBeNull();
+  // What the next save writes after each outcome of the restore: a folder that cannot be
+  // scanned at start (a disk that is down or unplugged looks like a folder that is gone) keeps
+  // its place in the state file, with its tabs, until the user opens or closes a folder.
+  const saved = { open_tabs: [tab('a.c4'), tab('b.c4', true)], active_tab_path: at('b.c4') };
+  type Then = (h: Harness) => Promise<unknown>;
+  it.each([
+    ['a folder that is gone', 'C:/deleted', null, async () => {}, 'C:/deleted', saved],
+    [
+      'a disk that is down',
+      ROOT,
+      'io error reading C:/ws: Input/output error (os error 5)',
+      async () => {},
+      ROOT,
+      saved,
+    ],
+    [
+      'a disk that is down, then the user opens a folder',
+      ROOT,
+      'io error reading C:/ws: Input/output error (os error 5)',
+      (h: Harness) => h.workspace.openFolder(ROOT),
+      ROOT,
+      { open_tabs: [], active_tab_path: null },
+    ],
+    [
+      'a folder that is gone, then the user opens one and closes it',
+      'C:/deleted',
+      null,
+      async (h: Harness) => {
+        await h.workspace.openFolder(ROOT);
+        await h.workspace.closeWorkspace();
+      },
+      null,
+      { open_tabs: [], active_tab_path: null },
+    ],
+    [
+      'a folder that opens, with one tab gone',
+      ROOT,
+      null,
+      async () => {},
+      ROOT,
+      { open_tabs: [tab('a.c4')], active_tab_path: at('a.c4') },
+    ],
+  ] as [string, string, string | null, Then, string | null, Partial<AppState>][])(
+    'restore of %s: the next save writes its folder and tabs as listed',
+    async (_case, folder, scanError, then, savedFolder, savedTabs) => {
+      const h = harness({ 'a.c4': 'A' });
+      h.backend.state = { folder_path: folder, ...saved };
+      if (scanError) h.backend.failNext('folder_scan', scanError);
+      await start(h);
+      expect(h.workspace.error).toBeNull();
+      await then(h);
+      await vi.advanceTimersByTimeAsync(250);
+      const last = saves(h).at(-1);
+      expect(last?.folder_path).toBe(savedFolder);
+      expect({ open_tabs: last?.open_tabs, active_tab_path: last?.active_tab_path }).toEqual(
+        savedTabs,
+      );
+    },
+  );
+
+  it('a scan that hangs: the window is shown after the limit, saves keep the workspace, and the restore goes on', async () => {
+    const h = harness({ 'a.c4': 'A', 'b.c4': 'B' });
+    h.backend.state = { folder_path: ROOT, theme: 'dark', ...saved };
+    const scan = h.backend.hold('folder_scan');
+    const starting = h.session.start();
+    await vi.advanceTimersByTimeAsync(RESTORE_SHOW_LIMIT_MS - 1);
+    expect(h.win.visible).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    stop = await starting;
+    expect(h.win.visible).toBe(true);
+    expect(h.theme.current).toBe('dark');
     await vi.advanceTimersByTimeAsync(250);
-    expect(saves(h)[0]?.folder_path).toBeNull();
+    expect(saves(h)).toHaveLength(1);
+    expect(saves(h)[0]).toMatchObject({ folder_path: ROOT, ...saved, theme: 'dark' });
+    scan.release();
+    await settle();
+    expect(h.workspace.tabs.map((t) => t.name)).toEqual(['a', 'b']);
+    expect(h.workspace.activeTabPath).toBe(at('b.c4'));
   });
 
   it('reads the files one after the other, in tab order', async () => {
@@ -262,6 +333,23 @@ describe('saving', () => {
     stop = await starting;
     await vi.advanceTimersByTimeAsync(250);
     expect(saves(h)).toHaveLength(1);
+  });
+
+  it('a state load that hangs: the window is shown after the limit, and nothing is saved until it answers', async () => {
+    const h = harness();
+    h.backend.state = { theme: 'dark', sidebar_width: 400 };
+    const load = h.backend.hold('state_load');
+    const starting = h.session.start();
+    await vi.advanceTimersByTimeAsync(RESTORE_SHOW_LIMIT_MS);
+    stop = await starting;
+    expect(h.win.visible).toBe(true);
+    h.layout.setSplitRatio(0.3);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(saves(h)).toEqual([]);
+    load.release();
+    await vi.advanceTimersByTimeAsync(250);
+    expect(saves(h)).toHaveLength(1);
+    expect(saves(h)[0]).toMatchObject({ theme: 'dark', sidebar_width: 400 });
   });
 
   it('a burst of changes is written once, 250 ms after the last one, with the latest values', async () => {

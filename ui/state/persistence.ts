@@ -13,7 +13,18 @@ export type WorkspaceRecord = Pick<
   'folder_path' | 'open_tabs' | 'active_tab_path' | 'single_tab_mode'
 >;
 
+/** The saved workspace, as `state_save` writes it, while it is not open. */
+type KeptWorkspace = Omit<WorkspaceRecord, 'single_tab_mode'>;
+
 export class Persistence {
+  /**
+   * The saved workspace while the restore has not opened it: the restore is still under way
+   * (a slow disk), or its folder could not be scanned (a disk that is down). Saves write it
+   * unchanged until the user opens or closes a folder (the workspace's epoch moves on), so a
+   * start without the disk forgets neither the folder nor its tabs.
+   */
+  #kept: { workspace: KeptWorkspace; epoch: number } | null = null;
+
   constructor(
     private readonly core: WorkspaceCore,
     private readonly folders: FolderOps,
@@ -22,6 +33,10 @@ export class Persistence {
 
   serialize(): WorkspaceRecord {
     const core = this.core;
+    const kept = this.#kept;
+    if (kept && kept.epoch === core.epoch) {
+      return { ...kept.workspace, single_tab_mode: core.singleTabMode };
+    }
     const documents = core.tabs.filter((t) => !isDiffTab(t));
     const activeIsDocument = documents.some((t) => t.path === core.activeTabPath);
     return {
@@ -40,14 +55,19 @@ export class Persistence {
     core.singleTabMode = record.single_tab_mode ?? false;
     if (!record.folder_path) return;
 
+    this.#keep(record.folder_path, record);
+    const before = core.epoch;
     let folder: FolderScanResult;
     try {
       folder = await core.cmd.folderScan(record.folder_path);
     } catch {
       return;
     }
+    // The user opened a folder of their own meanwhile.
+    if (core.epoch !== before) return;
     this.folders.enter(folder);
     const epoch = core.epoch;
+    this.#keep(record.folder_path, record);
     void this.refresh.statuses();
     await this.folders.startWatcher(folder.root);
 
@@ -73,11 +93,23 @@ export class Persistence {
     if (core.epoch !== epoch) return;
 
     const activePath = active === null ? null : normalisePath(active);
+    this.#kept = null;
     core.change(() => {
       core.tabs = restored;
       core.activeTabPath = restored.some((t) => t.path === activePath)
         ? activePath
         : (restored[0]?.path ?? null);
     });
+  }
+
+  #keep(folderPath: string, record: Partial<AppState>): void {
+    this.#kept = {
+      workspace: {
+        folder_path: folderPath,
+        open_tabs: record.open_tabs ?? [],
+        active_tab_path: record.active_tab_path ?? null,
+      },
+      epoch: this.core.epoch,
+    };
   }
 }
