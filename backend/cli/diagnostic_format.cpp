@@ -1,10 +1,13 @@
 #include "cli/diagnostic_format.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "lsp/file_uri.h"
 #include "support/json.h"
+#include "support/native_path.h"
 #include "support/path_text.h"
 
 namespace orvo {
@@ -90,7 +93,24 @@ void writeGithub(std::ostream& out, const CheckReport& report) {
         << "\n";
 }
 
+// The current folder, absolute and "/"-separated, or "" when it cannot be read.
+std::string currentFolder() {
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  return error ? std::string() : generic_utf8_path(cwd);
+}
+
+Json artifactLocation(std::string_view file, std::string_view base) {
+  const SarifArtifact artifact = sarifArtifact(file, base);
+  Json location{{"uri", artifact.uri}};
+  if (artifact.underBase) location["uriBaseId"] = kSarifSourceRoot;
+  return location;
+}
+
 void writeSarif(std::ostream& out, const CheckReport& report) {
+  // Files below the current folder are named relative to it (a CI job's checkout), so code
+  // scanning maps them to the repository; the folder itself is the base id's absolute URI.
+  const std::string base = currentFolder();
   // One rule per code that occurs, in the order of the codes' words, so the log is the same
   // for the same findings.
   std::map<std::string, int> ruleIndex;
@@ -112,7 +132,7 @@ void writeSarif(std::ostream& out, const CheckReport& report) {
     result["level"] = sarifLevel(d.severity);
     result["message"] = Json{{"text", d.message}};
     result["locations"] = Json::array(
-        {Json{{"physicalLocation", Json{{"artifactLocation", Json{{"uri", sarifUri(d.file)}}},
+        {Json{{"physicalLocation", Json{{"artifactLocation", artifactLocation(d.file, base)},
                                         {"region", Json{{"startLine", d.line},
                                                         {"startColumn", d.column},
                                                         {"endLine", d.endLine},
@@ -129,8 +149,15 @@ void writeSarif(std::ostream& out, const CheckReport& report) {
           {"message", Json{{"text", "cannot read " + u.file + ": " + u.reason}}},
           {"locations",
            Json::array({Json{{"physicalLocation",
-                              Json{{"artifactLocation", Json{{"uri", sarifUri(u.file)}}}}}}})}});
+                              Json{{"artifactLocation", artifactLocation(u.file, base)}}}}})}});
     invocation["toolExecutionNotifications"] = std::move(notes);
+  }
+
+  Json baseIds = Json::object();
+  if (!base.empty()) {
+    std::string uri = uriFromPath(base);
+    if (!uri.ends_with('/')) uri += '/';
+    baseIds[std::string(kSarifSourceRoot)] = Json{{"uri", uri}};
   }
 
   const Json log{
@@ -141,6 +168,7 @@ void writeSarif(std::ostream& out, const CheckReport& report) {
                                                                {"semanticVersion", ORVO_VERSION},
                                                                {"rules", std::move(rules)}}}}},
                                  {"invocations", Json::array({std::move(invocation)})},
+                                 {"originalUriBaseIds", std::move(baseIds)},
                                  {"columnKind", "utf16CodeUnits"},
                                  {"results", std::move(results)}}})}};
   out << log.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
@@ -154,9 +182,20 @@ std::optional<DiagnosticFormat> diagnosticFormatFromWord(std::string_view word) 
   return std::nullopt;
 }
 
-std::string sarifUri(std::string_view file) {
-  const std::string path = forward_slashes(std::string(file));
-  return is_absolute_path(file) ? uriFromPath(path) : percent_encoded_path(path);
+SarifArtifact sarifArtifact(std::string_view file, std::string_view base) {
+  namespace fs = std::filesystem;
+  fs::path path = native_path(file);
+  if (!base.empty()) {
+    const fs::path root = native_path(base).lexically_normal();
+    if (!path.is_absolute()) path = root / path;
+    path = path.lexically_normal();
+    const fs::path relative = path.lexically_relative(root);
+    if (!relative.empty() && *relative.begin() != "." && *relative.begin() != "..")
+      return {percent_encoded_path(generic_utf8_path(relative)), true};
+  }
+  const std::string text = forward_slashes(utf8_path(path));
+  return {is_absolute_path(file) || !base.empty() ? uriFromPath(text) : percent_encoded_path(text),
+          false};
 }
 
 void writeCheckReport(std::ostream& out, DiagnosticFormat format, const CheckReport& report) {

@@ -47,8 +47,16 @@ struct CheckReport {
 // caller's error stream.
 void writeCheckReport(std::ostream& out, DiagnosticFormat format, const CheckReport& report);
 
-// The SARIF form of a file name: a relative URI reference for a relative path, a file: URI
-// for an absolute one, with everything outside RFC 3986's unreserved set and "/" escaped.
-std::string sarifUri(std::string_view file);
+// Where a SARIF log places a file. Below `base` (an absolute folder, "/"-separated; a
+// relative `file` is taken relative to it) it is a relative URI reference under the base id
+// kSarifSourceRoot, which the log's originalUriBaseIds resolves; elsewhere a file: URI of
+// its own. Everything outside RFC 3986's unreserved set and "/" is escaped. Without a base,
+// a relative path stays a relative reference.
+inline constexpr std::string_view kSarifSourceRoot = "%SRCROOT%";
+struct SarifArtifact {
+  std::string uri;
+  bool underBase = false;
+};
+SarifArtifact sarifArtifact(std::string_view file, std::string_view base);
 
 }  // namespace orvo

@@ -233,9 +233,10 @@ std::string diagramPageHtml(const DiagramPage& page, const SiteContext& site) {
 std::string folderPageHtml(const TreeEntry& folder, const SiteContext& site) {
   const std::string base = folder.relative_path.empty() ? "" : folder.relative_path + "/";
   const std::string here = folder.relative_path.empty() ? site.name : folder.name;
-  // The breadcrumb of a folder leads to the folders above it: its own path ends with "/".
+  // The breadcrumb of a folder leads to the folders above it; its own crumb, the last (for the
+  // root, the workspace's name), is the page itself.
   auto crumbs = crumbsOf(base, site);
-  if (!folder.relative_path.empty()) crumbs.pop_back();
+  crumbs.pop_back();
   std::string out = pageStart(here, rootOf(base), crumbs, here);
   out += "<main class=\"index-page\">\n<h1>" + esc(here) + "</h1>\n";
   if (folder.children.empty())

@@ -164,7 +164,9 @@ TEST_F(CheckCli, SarifLogHoldsResultsRulesAndUnreadableFiles) {
   EXPECT_EQ(results[2]["ruleIndex"], 0);
   EXPECT_EQ(results[2]["level"], "error");
   const auto& location = results[2]["locations"][0]["physicalLocation"];
-  EXPECT_EQ(location["artifactLocation"]["uri"], sarifUri(errs));
+  // The temporary folder lies outside the current one: a file: URI without a base id.
+  EXPECT_EQ(location["artifactLocation"],
+            nlohmann::json::parse(R"({"uri":")" + sarifArtifact(errs, "").uri + R"("})"));
   EXPECT_EQ(location["region"], nlohmann::json::parse(R"({"startLine":2,"startColumn":1,)"
                                                       R"("endLine":2,"endColumn":13})"));
   const auto& invocation = run["invocations"][0];
@@ -176,14 +178,58 @@ TEST_F(CheckCli, SarifLogHoldsResultsRulesAndUnreadableFiles) {
   EXPECT_EQ(capture(run_check_cli, {"--format", "sarif", warns, errs, missing}).out, r.out);
 }
 
-TEST(SarifUri, RelativeAndAbsolutePathsBecomeUriReferences) {
-  EXPECT_EQ(sarifUri("docs/arch/a.c4"), "docs/arch/a.c4");
-  EXPECT_EQ(sarifUri("my docs/ü#1.c4"), "my%20docs/%C3%BC%231.c4");
+// Run from a checkout, the log names its files relative to it under %SRCROOT%, which
+// originalUriBaseIds resolves to the folder; a file outside it keeps a file: URI.
+TEST_F(CheckCli, SarifNamesFilesBelowTheCurrentFolderRelativeToIt) {
+  testing::TempDir elsewhere;
+  const std::string outside = elsewhere.write("outside.c4", "bogus\n").string();
+  const auto oldCwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::string root = std::filesystem::current_path().generic_string();
+  const CliRun r = capture(run_check_cli, {"--format", "sarif", "warns.c4", errs, outside});
+  std::filesystem::current_path(oldCwd);
+  const auto run = nlohmann::json::parse(r.out)["runs"][0];
+  EXPECT_EQ(run["originalUriBaseIds"]["%SRCROOT%"]["uri"], "file://" + root + "/");
+  std::vector<std::string> locations;
+  for (const auto& result : run["results"])
+    locations.push_back(result["locations"][0]["physicalLocation"]["artifactLocation"].dump());
+  EXPECT_EQ(locations, (std::vector<std::string>{
+                           R"({"uri":"warns.c4","uriBaseId":"%SRCROOT%"})",
+                           R"({"uri":"errs.c4","uriBaseId":"%SRCROOT%"})",
+                           R"({"uri":"errs.c4","uriBaseId":"%SRCROOT%"})",
+                           R"({"uri":")" + sarifArtifact(outside, "").uri + R"("})",
+                       }));
+}
+
+TEST(SarifArtifact, FilesBelowTheBaseAreRelativeOthersFileUris) {
+  const struct {
+    const char* file;
+    const char* base;
+    const char* uri;
+    bool underBase;
+  } cases[] = {
 #ifdef _WIN32
-  EXPECT_EQ(sarifUri("C:\\ws\\a b.c4"), "file:///C:/ws/a%20b.c4");
+      {"C:\\ws\\a b.c4", "C:/ws", "a%20b.c4", true},
+      {"C:\\other\\a.c4", "C:/ws", "file:///C:/other/a.c4", false},
+      {"D:\\ws\\a.c4", "C:/ws", "file:///D:/ws/a.c4", false},
+      {"docs\\a.c4", "C:/ws", "docs/a.c4", true},
 #else
-  EXPECT_EQ(sarifUri("/ws/a b.c4"), "file:///ws/a%20b.c4");
+      {"/ws/docs/a b.c4", "/ws", "docs/a%20b.c4", true},
+      {"/ws/./docs/../x/\u00fc#1.c4", "/ws/", "x/%C3%BC%231.c4", true},
+      {"/wsx/a.c4", "/ws", "file:///wsx/a.c4", false},
+      {"/other/a b.c4", "/ws", "file:///other/a%20b.c4", false},
+      {"../up.c4", "/ws/sub", "file:///ws/up.c4", false},
+      {"/ws/a b.c4", "", "file:///ws/a%20b.c4", false},
 #endif
+      {"docs/arch/a.c4", "/ws", "docs/arch/a.c4", true},
+      {"./docs/a.c4", "/ws", "docs/a.c4", true},
+      {"my docs/\u00fc#1.c4", "", "my%20docs/%C3%BC%231.c4", false},
+  };
+  for (const auto& c : cases) {
+    const SarifArtifact a = sarifArtifact(c.file, c.base);
+    EXPECT_EQ(a.uri, c.uri) << c.file << " in " << c.base;
+    EXPECT_EQ(a.underBase, c.underBase) << c.file << " in " << c.base;
+  }
 }
 
 TEST_F(CheckCli, UsageErrors) {

@@ -238,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "8 note \"web-app\" is written as the id web_app\n"
                    "12 note \"database\" is written as the id database_\n"
                    "12 note a queue is imported as a container\n"
+                   "12 note $tags=\"x\" is left out\n"
+                   "14 note the tags \"v2\" are left out (only async is read)\n"
                    "15 skipped Lay_R(web-app, database) (no counterpart in a .c4 diagram)\n"
                    "16 skipped } (no open boundary)\n"
                    "17 note the title's # is written as a full-width \xEF\xBC\x83\n"},
@@ -265,12 +267,76 @@ INSTANTIATE_TEST_SUITE_P(
                    "customer -> spa \"Uses\" \"HTTPS\"\n"
                    "spa -> db \"Reads\" \"JDBC\"\n",
                    "4 note an external person is imported as a person\n"
+                   "4 note $sprite=\"person\" is left out\n"
                    "8 note an external component is imported as a component\n"
-                   "11 note the relationship's description is left out\n"
+                   "11 note \"and writes\" ($descr, argument 5 of Rel_D) is left out\n"
                    "12 skipped UpdateRelStyle(customer, spa, $offsetY=\"60\") (no counterpart in a "
                    ".c4 diagram)\n"
                    "13 skipped UpdateLayoutConfig($c4ShapeInRow=\"3\", $c4BoundaryInRow=\"1\") (no "
                    "counterpart in a .c4 diagram)\n"},
+        // Sprites, tags, links and the other arguments a .c4 diagram has no place for, by
+        // position and by name: each is named with its line.
+        ImportCase{
+            "PlantUmlArgumentsLeftOut", C4Dialect::PlantUml,
+            "Person(u, \"User\", \"Buys\", \"person2\", \"vip\", \"https://x/u\", \"Admin\")\n"
+            "Container(api, \"API\", \"Go\", \"\", \"go\", $link=\"https://x/api\")\n"
+            "System_Boundary(sb, \"Shop\", \"team+v2\", $descr=\"The shop\") {\n"
+            "  ComponentDb(db, \"DB\", $sprite=\"pg\", $tags=\"\", $baseShape=\"c\")\n"
+            "}\n"
+            "Boundary(b, \"B\", \"k8s\", \"infra\", \"https://x/b\", \"Runs\", \"extra\")\n"
+            "Rel(u, api, \"Uses\", \"HTTPS\", \"in a browser\", \"arrow\", \"async+web\", "
+            "\"https://x/r\")\n"
+            "Rel_Back(db, api, \"Writes\", $link=\"https://x/w\", $color=\"red\", "
+            "$tags=\"async\")\n",
+            "person u \"User\" \"\" \"Buys\"\n"
+            "container api \"API\" \"Go\"\n"
+            "boundary sb \"Shop\" \"\" \"The shop\" {\n"
+            "  database db \"DB\"\n"
+            "}\n"
+            "boundary b \"B\" \"k8s\" \"Runs\" {\n"
+            "}\n\n"
+            "u -> api \"Uses\" \"HTTPS\" async\n"
+            "api -> db \"Writes\" async\n",
+            "1 note \"person2\" ($sprite, argument 4 of Person) is left out\n"
+            "1 note \"vip\" ($tags, argument 5 of Person) is left out\n"
+            "1 note \"https://x/u\" ($link, argument 6 of Person) is left out\n"
+            "1 note \"Admin\" ($type, argument 7 of Person) is left out\n"
+            "2 note \"go\" ($sprite, argument 5 of Container) is left out\n"
+            "2 note $link=\"https://x/api\" is left out\n"
+            "3 note \"team+v2\" ($tags, argument 3 of System_Boundary) is left out\n"
+            "4 note $sprite=\"pg\" is left out\n"
+            "4 note $baseShape=\"c\" is left out\n"
+            "6 note \"infra\" ($tags, argument 4 of Boundary) is left out\n"
+            "6 note \"https://x/b\" ($link, argument 5 of Boundary) is left out\n"
+            "6 note \"extra\" (argument 7 of Boundary, more than it takes) is left out\n"
+            "7 note \"in a browser\" ($descr, argument 5 of Rel) is left out\n"
+            "7 note \"arrow\" ($sprite, argument 6 of Rel) is left out\n"
+            "7 note \"https://x/r\" ($link, argument 8 of Rel) is left out\n"
+            "7 note the tags \"web\" are left out (only async is read)\n"
+            "8 note $link=\"https://x/w\" is left out\n"
+            "8 note $color=\"red\" is left out\n"},
+        ImportCase{
+            "MermaidArgumentsLeftOut", C4Dialect::Mermaid,
+            "C4Context\n"
+            "Person(u, \"User\", \"Buys\", \"person2\", $tags=\"vip\", $link=\"https://x/u\")\n"
+            "Enterprise_Boundary(e, \"Company\", \"corp\") {\n"
+            "  SystemQueue(q, \"Queue\", $descr=\"Events\", $sprite=\"mq\")\n"
+            "}\n"
+            "BiRel(u, q, \"Talks\", $techn=\"AMQP\", $sprite=\"s\", $tags=\"t1+async+t2\")\n",
+            "person u \"User\" \"\" \"Buys\"\n"
+            "boundary e \"Company\" {\n"
+            "  software_system q \"Queue\" \"\" \"Events\"\n"
+            "}\n\n"
+            "u -> q \"Talks\" \"AMQP\" async\n",
+            "2 note \"person2\" ($sprite, argument 4 of Person) is left out\n"
+            "2 note $tags=\"vip\" is left out\n"
+            "2 note $link=\"https://x/u\" is left out\n"
+            "3 note \"corp\" ($tags, argument 3 of Enterprise_Boundary) is left out\n"
+            "4 note a queue is imported as a software system\n"
+            "4 note $sprite=\"mq\" is left out\n"
+            "6 note a two-way relationship is imported as one way\n"
+            "6 note $sprite=\"s\" is left out\n"
+            "6 note the tags \"t1+t2\" are left out (only async is read)\n"},
         ImportCase{"MermaidOtherDiagram", C4Dialect::Mermaid, "graph TD\n  A --> B\n", "",
                    "1 skipped graph TD (not a Mermaid C4 diagram)\n"
                    "2 skipped A --> B (no counterpart in a .c4 diagram)\n"},

@@ -110,15 +110,29 @@ test("the index lists the folder tree with titles, and the search index the elem
     "OLTP system context online-shop.c4",
     "Order Service - components order-service.c4",
   ]);
-  const crumbs = parseXhtml(path.join(out, "teams/billing/invoices & tax.c4.html"));
-  assert.deepEqual(
-    [...crumbs.querySelectorAll(".crumbs a")].map((a) => [a.textContent, a.getAttribute("href")]),
-    [
+  // Each page's breadcrumb: the folders above it as links, then the page itself, once.
+  const crumbsOf = (page) =>
+    [...parseXhtml(path.join(out, page)).querySelector(".crumbs").children]
+      .filter((e) => !e.classList.contains("sep"))
+      .map((e) => (e.tagName === "a" ? [e.textContent, e.getAttribute("href")] : [e.textContent]));
+  const crumbCases = {
+    "index.html": [["My Workspace"]],
+    "api.c4.html": [["My Workspace", "index.html"], ["api.c4"]],
+    "teams/index.html": [["My Workspace", "../index.html"], ["teams"]],
+    "teams/billing/index.html": [
+      ["My Workspace", "../../index.html"],
+      ["teams", "../../teams/index.html"],
+      ["billing"],
+    ],
+    "teams/billing/invoices & tax.c4.html": [
       ["My Workspace", "../../index.html"],
       ["teams", "../../teams/index.html"],
       ["billing", "../../teams/billing/index.html"],
+      ["invoices & tax.c4"],
     ],
-  );
+  };
+  for (const [page, crumbs] of Object.entries(crumbCases))
+    assert.deepEqual(crumbsOf(page), crumbs, page);
   const search = JSON.parse(fs.readFileSync(path.join(out, "search-index.json"), "utf8"));
   const shop = search.diagrams.find((d) => d.path === "online-shop.c4");
   assert.equal(shop.page, "online-shop.c4.html");

@@ -4,6 +4,7 @@
 // .c4 id) gets a note too. Lines "orvo: STATEMENT" in comments, which the export writes for
 // what the other language cannot show, are read back as .c4 statements at the end.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,13 +38,70 @@ struct MacroArgs {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> named;
   bool quoteInside = false;  // a value held a double quote, which a .c4 field cannot
+};
 
-  // The named value, else the positional one at `index`, else "".
-  std::string get(string_view name, std::size_t index) const {
-    for (const auto& [key, value] : named)
-      if (key == name) return value;
-    return index < positional.size() ? positional[index] : std::string();
+// The arguments a macro takes by position, named as in both languages' C4 libraries.
+// Others are read only when given by name ($techn on a person).
+constexpr string_view kDescriptionArgs[] = {"alias", "label", "descr", "sprite",
+                                            "tags",  "link",  "type",  "baseShape"};
+constexpr string_view kTechnologyArgs[] = {"alias",  "label", "techn", "descr",
+                                           "sprite", "tags",  "link",  "baseShape"};
+constexpr string_view kBoundaryArgs[] = {"alias", "label", "type", "tags", "link", "descr"};
+// Enterprise_Boundary, System_Boundary, Container_Boundary: no type.
+constexpr string_view kNamedBoundaryArgs[] = {"alias", "label", "tags", "link", "descr"};
+constexpr string_view kRelArgs[] = {"from",  "to",     "label", "techn",
+                                    "descr", "sprite", "tags",  "link"};
+
+// Reads a call's arguments by role and names, after, every one that no read took: a .c4
+// diagram has no sprites, tags or links, and an argument is never dropped without a word.
+class ArgReader {
+ public:
+  ArgReader(const MacroArgs& args, std::span<const string_view> roles)
+      : args_(args),
+        roles_(roles),
+        positionalRead_(args.positional.size()),
+        namedRead_(args.named.size()) {}
+
+  // The named value, else the positional one at the role's place, else "".
+  std::string get(string_view role) {
+    for (std::size_t i = 0; i < args_.named.size(); ++i)
+      if (args_.named[i].first == role) {
+        namedRead_[i] = true;
+        return args_.named[i].second;
+      }
+    for (std::size_t i = 0; i < roles_.size() && i < args_.positional.size(); ++i)
+      if (roles_[i] == role) {
+        positionalRead_[i] = true;
+        return args_.positional[i];
+      }
+    return {};
   }
+
+  // What no get() took, one message each, in the order written (positional, then named).
+  std::vector<std::string> leftOut(string_view macro) const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < args_.positional.size(); ++i) {
+      const std::string& value = args_.positional[i];
+      if (positionalRead_[i] || value.empty()) continue;
+      std::string message = "\"" + value + "\" (";
+      if (i < roles_.size()) message.append("$").append(roles_[i]).append(", ");
+      message.append("argument ").append(std::to_string(i + 1)).append(" of ").append(macro);
+      if (i >= roles_.size()) message.append(", more than it takes");
+      out.push_back(message.append(") is left out"));
+    }
+    for (std::size_t i = 0; i < args_.named.size(); ++i) {
+      const auto& [name, value] = args_.named[i];
+      if (!namedRead_[i] && !value.empty())
+        out.push_back("$" + name + "=\"" + value + "\" is left out");
+    }
+    return out;
+  }
+
+ private:
+  const MacroArgs& args_;
+  std::span<const string_view> roles_;
+  std::vector<bool> positionalRead_;
+  std::vector<bool> namedRead_;
 };
 
 std::string unquote(string_view v, bool& quoteInside) {
@@ -145,6 +203,24 @@ class Importer {
   }
   void skip(string_view s, string_view why = "no counterpart in a .c4 diagram") {
     note(ImportNote::Kind::Skipped, std::string(s) + " (" + std::string(why) + ")");
+  }
+
+  void noteLeftOut(const ArgReader& args, string_view macro) {
+    for (std::string& message : args.leftOut(macro))
+      note(ImportNote::Kind::Changed, std::move(message));
+  }
+
+  static std::span<const string_view> argsOf(string_view macro, MacroFields fields) {
+    switch (fields) {
+      case MacroFields::Description:
+        return kDescriptionArgs;
+      case MacroFields::TechnologyDescription:
+        return kTechnologyArgs;
+      case MacroFields::Type:
+        return macro == "Boundary" ? std::span<const string_view>(kBoundaryArgs)
+                                   : std::span<const string_view>(kNamedBoundaryArgs);
+    }
+    return {};
   }
 
   void readLine(string_view s) {
@@ -278,24 +354,14 @@ class Importer {
   }
 
   void readElement(const MacroCall& call, const interchange::ImportedMacro& macro) {
+    ArgReader args(call.args, argsOf(call.name, macro.fields));
     DiagramElement e;
-    e.id = idFor(call.args.get("alias", 0));
+    e.id = idFor(args.get("alias"));
     e.type = macro.type;
     e.isBoundary = macro.type == ElementType::Boundary;
-    e.name = call.args.get("label", 1);
-    switch (macro.fields) {
-      case MacroFields::Description:
-        e.description = call.args.get("descr", 2);
-        e.technology = call.args.get("techn", 99);
-        break;
-      case MacroFields::TechnologyDescription:
-        e.technology = call.args.get("techn", 2);
-        e.description = call.args.get("descr", 3);
-        break;
-      case MacroFields::Type:
-        e.technology = call.args.get("type", 2);
-        break;
-    }
+    e.name = args.get("label");
+    e.technology = args.get(macro.fields == MacroFields::Type ? "type" : "techn");
+    e.description = args.get("descr");
     if (!scopes_.empty()) {
       // The innermost boundary; skipped blocks between pass their members on.
       for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it)
@@ -305,6 +371,7 @@ class Importer {
         }
     }
     if (!macro.note.empty()) note(ImportNote::Kind::Changed, std::string(macro.note));
+    noteLeftOut(args, call.name);
     const std::string id = e.id;
     DiagramModel& m = result_.model;
     if (const auto found = m.elementIndex.find(id); found != m.elementIndex.end()) {
@@ -332,25 +399,35 @@ class Importer {
     for (const string_view name : kForward) known |= call.name == name;
     const bool back = call.name == "Rel_Back" || call.name == "Rel_Back_Neighbor";
     if (!known && !back) return false;
+    ArgReader args(call.args, kRelArgs);
     DiagramRelationship r;
-    r.from = idFor(call.args.get("from", 0));
-    r.to = idFor(call.args.get("to", 1));
+    r.from = idFor(args.get("from"));
+    r.to = idFor(args.get("to"));
     if (back) std::swap(r.from, r.to);
-    r.label = call.args.get("label", 2);
-    r.technology = call.args.get("techn", 3);
-    const std::string tags = call.args.get("tags", 99);
+    r.label = args.get("label");
+    r.technology = args.get("techn");
+    // Tags are joined with "+"; the asynchronous one makes the line dashed, the others are
+    // named as left out.
     bool async = call.name == interchange::kAsyncRelMacro;
-    for (std::size_t at = tags.find(interchange::kAsyncTag); at != std::string::npos;
-         at = tags.find(interchange::kAsyncTag, at + 1)) {
-      const std::size_t end = at + std::string_view(interchange::kAsyncTag).size();
-      if ((at == 0 || !isWordChar(tags[at - 1])) && (end == tags.size() || !isWordChar(tags[end])))
+    const std::string tags = args.get("tags");
+    std::string otherTags;
+    for (std::size_t start = 0; start <= tags.size();) {
+      std::size_t end = tags.find('+', start);
+      if (end == std::string::npos) end = tags.size();
+      const string_view tag = trim(string_view(tags).substr(start, end - start));
+      if (tag == interchange::kAsyncTag)
         async = true;
+      else if (!tag.empty())
+        otherTags.append(otherTags.empty() ? "" : "+").append(tag);
+      start = end + 1;
     }
     r.style = async ? RelationshipStyle::Dashed : RelationshipStyle::Solid;
     if (call.name == "BiRel")
       note(ImportNote::Kind::Changed, "a two-way relationship is imported as one way");
-    if (!call.args.get("descr", 4).empty())
-      note(ImportNote::Kind::Changed, "the relationship's description is left out");
+    noteLeftOut(args, call.name);
+    if (!otherTags.empty())
+      note(ImportNote::Kind::Changed, "the tags \"" + otherTags + "\" are left out (only " +
+                                          interchange::kAsyncTag + " is read)");
     result_.model.relationships.push_back(std::move(r));
     return true;
   }
