@@ -271,10 +271,15 @@ export class AppSession {
     });
   }
 
-  /** Files edited elsewhere while the window was in the background are caught on return. */
+  /**
+   * Files edited elsewhere while the window was in the background are caught on return,
+   * and so is git run where the watcher does not look.
+   */
   listenFocus(): Promise<() => void> {
     return this.win.onFocusChanged((focused) => {
-      if (focused) void this.stores.workspace.checkExternalChanges();
+      if (!focused) return;
+      void this.stores.workspace.checkExternalChanges();
+      this.stores.workspace.scheduleGitRefresh();
     });
   }
 }

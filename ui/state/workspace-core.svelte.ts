@@ -88,6 +88,8 @@ export class WorkspaceCore {
   /** Replaced whole by each refresh. */
   statuses = $state.raw<ReadonlyMap<string, GitStatusWord>>(new Map());
   repoInfo = $state.raw<RepoInfo | null>(null);
+  /** The repository's git folders outside the workspace folder that the watcher watches. */
+  gitFolders: readonly string[] = [];
   gitInProgress = $state<GitOp | null>(null);
   lastGitOutput = $state.raw<LastGitOutput | null>(null);
   /** The file the last export wrote, while its notice shows. */

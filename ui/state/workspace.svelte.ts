@@ -293,6 +293,10 @@ export class WorkspaceStore {
   checkExternalChanges() {
     return this.#conflicts.checkExternalChanges();
   }
+  /** Reads the git data again soon, once per burst of requests and outside changes. */
+  scheduleGitRefresh() {
+    this.#conflicts.scheduleGitRefresh();
+  }
   markConflict(path: string, kind: ConflictKind) {
     this.#conflicts.markConflict(path, kind);
   }
