@@ -188,14 +188,6 @@ export class WorkspaceCore {
     });
   }
 
-  /**
-   * A tab kept open because its text could not be written before a close or a
-   * replacement: when the cause is a conflict, showing the tab puts it to the user.
-   */
-  revealBlocked(path: string): void {
-    if (this.conflicts.has(path)) this.activeTabPath = path;
-  }
-
   isInsideWorkspace(path: string): boolean {
     return this.folder !== null && isPathInside(this.folder.root, path);
   }

@@ -69,7 +69,7 @@ export class WorkspaceStore {
     const tree = (this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs));
     this.#links = new LinkKeeping(core, autosave, tree, prompts);
     const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh, release));
-    this.#drill = new Drilldown(core, autosave, conflicts, tabs);
+    this.#drill = new Drilldown(core, conflicts, tabs, release);
     this.#git = new GitActions(core, autosave, conflicts, refresh);
     this.#persistence = new Persistence(core, folders, refresh);
     layersOf.set(this, { core, autosave, conflicts });
