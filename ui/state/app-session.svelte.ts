@@ -1,13 +1,14 @@
 // The page-level life of the stores: the start-up restore, window geometry tracking,
 // the debounced state save, the backend's change events and the close request.
 
-import type { Backend, WindowOps } from './backend';
+import { failureText, type Backend, type WindowOps } from './backend';
 import { Commands } from './commands';
 import type { ExportBackgroundStore } from './export-background.svelte';
 import type { LayoutStore } from './layout.svelte';
 import type { ThemeStore } from './theme.svelte';
 import { FS_CHANGE_EVENT, type AppState, type FsChangeEvent, type WindowState } from './types';
 import { displayName, normalisePath } from './paths';
+import type { Prompter } from './prompt-queue.svelte';
 import type { ViewModeStore } from './view-mode.svelte';
 import type { WorkspaceStore } from './workspace.svelte';
 
@@ -15,6 +16,8 @@ export const STATE_SAVE_DELAY_MS = 250;
 
 export interface SessionStores {
   workspace: WorkspaceStore;
+  /** Asks before the window closes with documents that could not be written. */
+  prompts: Prompter;
   theme: ThemeStore;
   viewMode: ViewModeStore;
   layout: LayoutStore;
@@ -237,7 +240,8 @@ export class AppSession {
   /**
    * A close request writes every document and a state change still waiting for its
    * delay, then destroys the window. Text that cannot be written is put to the user first;
-   * the window stays open when they keep it.
+   * the window stays open when they keep it. So it does when the writing fails in a way
+   * nobody foresaw: the user is told why, and closes without the text only by saying so.
    */
   handleCloseRequests(): Promise<() => void> {
     let closing = false;
@@ -247,9 +251,7 @@ export class AppSession {
       if (closing) return;
       closing = true;
       try {
-        if (!(await this.stores.workspace.releaseAll())) return;
-      } catch (err) {
-        console.error('flushAll on close failed:', err);
+        if (!(await this.#released())) return;
       } finally {
         closing = false;
       }
@@ -262,6 +264,33 @@ export class AppSession {
         console.error('window destroy failed:', err);
       }
     });
+  }
+
+  /** Whether every document may go: written, or let go by the user. */
+  async #released(): Promise<boolean> {
+    const { workspace, prompts } = this.stores;
+    try {
+      return await workspace.releaseAll();
+    } catch (err) {
+      console.error('releasing the documents on close failed:', err);
+      const reason = failureText(err);
+      // Keeping the window is the default; closing without the text is the user's word.
+      const choice = await prompts.ask({
+        title: 'Close without saving?',
+        message:
+          `The open documents could not all be written before closing:\n${reason}\n\n` +
+          'Close without saving closes the window; changes not yet written are lost.\n' +
+          'Keep open leaves the window and your text as they are.',
+        kind: 'danger',
+        choices: [
+          { id: 'close', label: 'Close without saving', danger: true },
+          { id: 'keep', label: 'Keep open' },
+        ],
+      });
+      if (choice === 'close') return true;
+      workspace.reportError('The window stayed open: ' + reason);
+      return false;
+    }
   }
 
   listenFsChanges(): Promise<() => void> {
