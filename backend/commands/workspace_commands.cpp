@@ -33,8 +33,12 @@ Json files_search_command(const Json& args, CommandContext&) {
 
 Json watcher_start_command(const Json& args, CommandContext& ctx) {
   const std::string path = Args(args, "watcher_start").path("path");
-  watcher_start(ctx.watcher, path, ctx.emit);
-  return nullptr;
+  Json result = Json::object();
+  result["git_folders"] = Json::array();
+  for (const std::string& folder : watcher_start(ctx.watcher, path, ctx.emit)) {
+    result["git_folders"].push_back(folder);
+  }
+  return result;
 }
 
 Json watcher_stop_command(const Json&, CommandContext& ctx) {

@@ -1,9 +1,11 @@
 #include "watcher/watcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
 #include "search/unicode_text.h"
+#include "watcher/git_folders.h"
 
 namespace orvo {
 
@@ -66,8 +68,8 @@ NotifierHandler make_handler(EventEmitter emit, DiagnosticSink diagnostics) {
 
 }  // namespace
 
-void watcher_start(WatcherState& state, const std::string& path, EventEmitter emit,
-                   DiagnosticSink diagnostics) {
+std::vector<std::string> watcher_start(WatcherState& state, const std::string& path,
+                                       EventEmitter emit, DiagnosticSink diagnostics) {
   watcher_stop(state);
   std::unique_ptr<Notifier> notifier;
   try {
@@ -75,6 +77,7 @@ void watcher_start(WatcherState& state, const std::string& path, EventEmitter em
   } catch (const NotifierError& e) {
     throw WatcherError(std::string("watcher init failed: ") + e.what());
   }
+  std::vector<std::string> git_folders;
   state.with_slot([&](std::unique_ptr<Notifier>& slot) {
     slot.reset();
     slot = std::move(notifier);
@@ -83,7 +86,20 @@ void watcher_start(WatcherState& state, const std::string& path, EventEmitter em
     } catch (const NotifierError& e) {
       throw WatcherError("watcher watch(" + path + ") failed: " + e.what());
     }
+    for (const std::string& folder : outside_git_folders(path)) {
+      // A linked worktree's own folder lies in the common one, and is watched with it.
+      const bool covered = std::any_of(git_folders.begin(), git_folders.end(), [&](auto& w) {
+        return folder.compare(0, w.size() + 1, w + "/") == 0;
+      });
+      try {
+        if (!covered) slot->watch(folder);
+        git_folders.push_back(folder);
+      } catch (const NotifierError& e) {
+        diagnostics("watcher watch(" + folder + ") failed: " + e.what());
+      }
+    }
   });
+  return git_folders;
 }
 
 void watcher_stop(WatcherState& state) {

@@ -203,6 +203,53 @@ describe("the diagram and its drilldowns", () => {
     );
     assert.equal(await activeTab(driver), "online-shop");
   });
+
+  test("what the drawing draws straight on the pane reads at 4.5 : 1 in both themes", async () => {
+    const { driver } = app;
+    const ratios = () =>
+      driver.executeScript(
+        `const luminance = (css) => {
+           const [r, g, b] = css.match(/[\\d.]+/g).slice(0, 3).map((v) => {
+             const c = Number(v) / 255;
+             return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+           });
+           return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+         };
+         const contrast = (a, b) => {
+           const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+           return Math.round(((hi + 0.05) / (lo + 0.05)) * 100) / 100;
+         };
+         const pane = getComputedStyle(document.querySelector('.diagram-view')).backgroundColor;
+         const svg = document.querySelector('.diagram-view .canvas svg');
+         const parts = {
+           title: [':scope > text', 'fill'],
+           'boundary label': ['.boundary > text', 'fill'],
+           'boundary frame': ['.boundary > rect', 'stroke'],
+           'relationship line': ['.edge > path', 'stroke'],
+           arrowhead: ['marker path', 'fill'],
+         };
+         return Object.fromEntries(Object.entries(parts).map(([part, [selector, property]]) =>
+           [part, contrast(getComputedStyle(svg.querySelector(selector))[property], pane)]));`,
+      );
+    const ui = panels(driver);
+    await ui.click("Reset zoom"); // 100 %, for the pictures
+    for (const theme of ["light", "dark"]) {
+      await driver.executeScript(
+        `document.body.dataset.theme = arguments[0]`,
+        theme,
+      );
+      const found = await ratios();
+      console.log(`# ${theme}: ${JSON.stringify(found)}`);
+      assert.deepEqual(
+        Object.entries(found).filter(([, ratio]) => ratio < 4.5),
+        [],
+        theme,
+      );
+      await screenshot(`diagram-canvas-${theme}`);
+    }
+    await driver.executeScript(`document.body.dataset.theme = 'light'`);
+    await ui.click("Fit to pane");
+  });
 });
 
 describe("the diff view", () => {

@@ -17,16 +17,21 @@ let app;
 let ui;
 let ws;
 let bare;
+/** A repository whose sub-folder docs/ is opened as the last workspace. */
+let repo;
 
 before(async () => {
   ws = makeWorkspace({ "a.c4": "title A\n", "b.c4": "title B\n" });
-  app = await startApp({ env: { ORVO_DIALOG_ANSWERS: ws } });
+  repo = makeWorkspace({ "docs/c.c4": "title C\n", "README.md": "top\n" });
+  app = await startApp({
+    env: { ORVO_DIALOG_ANSWERS: `${ws}\n${path.join(repo, "docs")}` },
+  });
   ui = panels(app.driver);
   await ui.openWorkspace(2);
 });
 after(async () => {
   await app?.stop();
-  for (const dir of [ws, bare])
+  for (const dir of [ws, bare, repo])
     if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
@@ -259,4 +264,21 @@ test("a save that cannot be written offers Discard, and the tab closes after it"
   );
   assert.equal(read("a.c4"), before);
   fs.rmdirSync(path.join(ws, "a.c4.tmp"));
+});
+
+test("a workspace below its repository's top sees a commit made in a terminal", async () => {
+  await ui.click("More actions");
+  await ui.pick("Open Workspace…");
+  await ui.waitRow("c.c4");
+  fs.appendFileSync(path.join(repo, "docs/c.c4"), 'person u "User"\n');
+  await until(async () => (await ui.statusOf("c.c4")) === "M", "the M mark");
+  await until(async () => enabled("Git commit"), "Commit to turn on");
+  // Only the repository's .git changes, above the workspace folder.
+  git(repo, "commit", "-qam", "from the top");
+  await until(
+    async () => (await ui.statusOf("c.c4")) === null,
+    "the mark to go",
+  );
+  await until(async () => !(await enabled("Git commit")), "Commit to turn off");
+  assert.equal(await title("Git commit"), "Commit (nothing to commit)");
 });

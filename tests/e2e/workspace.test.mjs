@@ -70,9 +70,10 @@ test("the watcher reports a write to the page", async () => {
   await app.driver.executeScript(`
     window.__fsChanges = [];
     window.__orvo.listen('workspace:fs-change', (batch) => window.__fsChanges.push(...batch));`);
+  // The repository's .git lies inside the folder: nothing to watch beside it.
   assert.deepEqual(await app.invoke("watcher_start", { path: ws }), {
     ok: true,
-    value: null,
+    value: { git_folders: [] },
   });
   const file = `${ws}/sub/new.c4`;
   assert.equal(

@@ -1,13 +1,14 @@
 // The page-level life of the stores: the start-up restore, window geometry tracking,
 // the debounced state save, the backend's change events and the close request.
 
-import type { Backend, WindowOps } from './backend';
+import { failureText, type Backend, type WindowOps } from './backend';
 import { Commands } from './commands';
 import type { ExportBackgroundStore } from './export-background.svelte';
 import type { LayoutStore } from './layout.svelte';
 import type { ThemeStore } from './theme.svelte';
 import { FS_CHANGE_EVENT, type AppState, type FsChangeEvent, type WindowState } from './types';
 import { displayName, normalisePath } from './paths';
+import type { Prompter } from './prompt-queue.svelte';
 import type { ViewModeStore } from './view-mode.svelte';
 import type { WorkspaceStore } from './workspace.svelte';
 
@@ -20,6 +21,8 @@ export const RESTORE_SHOW_LIMIT_MS = 3000;
 
 export interface SessionStores {
   workspace: WorkspaceStore;
+  /** Asks before the window closes with documents that could not be written. */
+  prompts: Prompter;
   theme: ThemeStore;
   viewMode: ViewModeStore;
   layout: LayoutStore;
@@ -274,7 +277,8 @@ export class AppSession {
   /**
    * A close request writes every document and a state change still waiting for its
    * delay, then destroys the window. Text that cannot be written is put to the user first;
-   * the window stays open when they keep it.
+   * the window stays open when they keep it. So it does when the writing fails in a way
+   * nobody foresaw: the user is told why, and closes without the text only by saying so.
    */
   handleCloseRequests(): Promise<() => void> {
     let closing = false;
@@ -284,9 +288,7 @@ export class AppSession {
       if (closing) return;
       closing = true;
       try {
-        if (!(await this.stores.workspace.releaseAll())) return;
-      } catch (err) {
-        console.error('flushAll on close failed:', err);
+        if (!(await this.#released())) return;
       } finally {
         closing = false;
       }
@@ -301,6 +303,33 @@ export class AppSession {
     });
   }
 
+  /** Whether every document may go: written, or let go by the user. */
+  async #released(): Promise<boolean> {
+    const { workspace, prompts } = this.stores;
+    try {
+      return await workspace.releaseAll();
+    } catch (err) {
+      console.error('releasing the documents on close failed:', err);
+      const reason = failureText(err);
+      // Keeping the window is the default; closing without the text is the user's word.
+      const choice = await prompts.ask({
+        title: 'Close without saving?',
+        message:
+          `The open documents could not all be written before closing:\n${reason}\n\n` +
+          'Close without saving closes the window; changes not yet written are lost.\n' +
+          'Keep open leaves the window and your text as they are.',
+        kind: 'danger',
+        choices: [
+          { id: 'close', label: 'Close without saving', danger: true },
+          { id: 'keep', label: 'Keep open' },
+        ],
+      });
+      if (choice === 'close') return true;
+      workspace.reportError('The window stayed open: ' + reason);
+      return false;
+    }
+  }
+
   listenFsChanges(): Promise<() => void> {
     const ws = this.stores.workspace;
     return this.backend.listen<FsChangeEvent[]>(FS_CHANGE_EVENT, (items) => {
@@ -308,10 +337,15 @@ export class AppSession {
     });
   }
 
-  /** Files edited elsewhere while the window was in the background are caught on return. */
+  /**
+   * Files edited elsewhere while the window was in the background are caught on return,
+   * and so is git run where the watcher does not look.
+   */
   listenFocus(): Promise<() => void> {
     return this.win.onFocusChanged((focused) => {
-      if (focused) void this.stores.workspace.checkExternalChanges();
+      if (!focused) return;
+      void this.stores.workspace.checkExternalChanges();
+      this.stores.workspace.scheduleGitRefresh();
     });
   }
 }

@@ -26,24 +26,44 @@ export function strongerEffect(a: ChangeEffect, b: ChangeEffect): ChangeEffect {
   return RANK[a] >= RANK[b] ? a : b;
 }
 
+/** What the watcher watches: the workspace folder and the repository's git folders outside it. */
+export interface WatchedPlaces {
+  root: string;
+  gitFolders: readonly string[];
+}
+
+/** The part of `path` below `folder`, or null when it is not below it. */
+function below(folder: string, path: string): string | null {
+  const prefix = folder.endsWith('/') ? folder : folder + '/';
+  return path.startsWith(prefix) ? path.slice(prefix.length) : null;
+}
+
+/** Whether a change of `inside`, a path inside a git folder, alters what git reports. */
+function isGitState(inside: string): boolean {
+  return GIT_STATE_FILES.has(inside) || inside.startsWith('refs/');
+}
+
 /**
- * The effect of one change below the workspace root. `inTree` tells whether the scanned
- * tree holds the path; a "modify" of a path it lacks is a creation, which reshapes it.
+ * The effect of one change below the workspace root or in a git folder outside it.
+ * `inTree` tells whether the scanned tree holds the path; a "modify" of a path it lacks
+ * is a creation, which reshapes it.
  */
 export function changeEffect(
-  root: string,
+  places: WatchedPlaces,
   path: string,
   kind: FsChangeKind,
   inTree: boolean,
 ): ChangeEffect {
-  const prefix = root.endsWith('/') ? root : root + '/';
-  if (!path.startsWith(prefix)) return 'none';
-  const rel = path.slice(prefix.length);
-  if (rel === '.git') return 'git';
-  if (rel.startsWith('.git/')) {
-    const inside = rel.slice('.git/'.length);
-    return GIT_STATE_FILES.has(inside) || inside.startsWith('refs/') ? 'git' : 'none';
+  // A linked worktree's own git folder lies inside the common one: each is asked.
+  for (const folder of places.gitFolders) {
+    if (path === folder) return 'git';
+    const inside = below(folder, path);
+    if (inside !== null && isGitState(inside)) return 'git';
   }
+  const rel = below(places.root, path);
+  if (rel === null) return 'none';
+  if (rel === '.git') return 'git';
+  if (rel.startsWith('.git/')) return isGitState(rel.slice('.git/'.length)) ? 'git' : 'none';
   if (rel.endsWith(TEMP_SUFFIX)) return 'none';
   const segments = rel.split('/');
   const name = segments[segments.length - 1]!;

@@ -10,6 +10,7 @@ import type {
   GitStatusEntry,
   RepoInfo,
   SearchHit,
+  WatcherStart,
 } from './types';
 
 export class Commands {
@@ -57,7 +58,7 @@ export class Commands {
     return this.backend.invoke<SearchHit[]>('files_search', { root, query, caseSensitive });
   }
   watcherStart(path: string) {
-    return this.backend.invoke<null>('watcher_start', { path });
+    return this.backend.invoke<WatcherStart>('watcher_start', { path });
   }
   watcherStop() {
     return this.backend.invoke<null>('watcher_stop');

@@ -387,7 +387,7 @@ describe('applyFsChanges', () => {
     expect(count()).toEqual([scans! + (effect === 'tree' ? 1 : 0), statuses! + git, infos! + git]);
   });
 
-  it('reads git once for a burst of batches, 250 ms after the last', async () => {
+  it('reads git once a second during a burst of batches, and not again after it', async () => {
     const h = await setup();
     const statuses = () => h.backend.callsOf('git_status').length;
     const before = statuses();
@@ -398,10 +398,31 @@ describe('applyFsChanges', () => {
         { path: at('other.c4'), kind: 'modify' },
       ]);
       await vi.advanceTimersByTimeAsync(100);
+      if (i === 8) expect(statuses()).toBe(before);
     }
+    expect(statuses()).toBe(before + 2);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(statuses()).toBe(before + 2);
+  });
+
+  it("reads git again for a change of the repository's git folder outside the workspace", async () => {
+    const h = harness({ 'a.c4': 'A' });
+    h.backend.repoRoot = 'C:';
+    await openWorkspace(h);
+    const unlisten = await h.session.listenFsChanges();
+    const statuses = () => h.backend.callsOf('git_status').length;
+    const before = statuses();
+    // What a commit in a terminal writes in C:/.git: objects alone change nothing reported.
+    h.backend.emit('workspace:fs-change', [{ path: 'C:/.git/objects/3f/a1', kind: 'modify' }]);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(statuses()).toBe(before);
-    await vi.advanceTimersByTimeAsync(250);
+    h.backend.emit('workspace:fs-change', [
+      { path: 'C:/.git/index', kind: 'rename' },
+      { path: 'C:/.git/refs/heads/main', kind: 'rename' },
+    ]);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(statuses()).toBe(before + 1);
+    unlisten();
   });
 
   it('ignores events without a workspace', async () => {
@@ -459,6 +480,24 @@ describe('checkExternalChanges', () => {
     h.win.focus(true);
     await settle();
     expect(h.prompts.current?.title).toBe('File changed externally');
+    stop();
+  });
+
+  it('reads git again once when the window regains the focus, however often it does', async () => {
+    const h = harness({ 'a.c4': 'A' });
+    const stop = await h.session.start();
+    const counts = () => [
+      h.backend.callsOf('git_status').length,
+      h.backend.callsOf('git_repo_info').length,
+    ];
+    h.win.focus(true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(counts()).toEqual([0, 0]);
+    await openWorkspace(h);
+    const [statuses, infos] = counts();
+    for (const focused of [false, true, false, true]) h.win.focus(focused);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(counts()).toEqual([statuses! + 1, infos! + 1]);
     stop();
   });
 

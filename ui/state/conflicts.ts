@@ -136,6 +136,7 @@ export class Conflicts {
     const epoch = core.epoch;
     const seen = new Set<string>();
     const own = new Set<string>();
+    const places = { root: folder.root, gitFolders: core.gitFolders };
     let effect: ChangeEffect = 'none';
     for (const item of items) {
       const path = normalisePath(item.path);
@@ -143,10 +144,7 @@ export class Conflicts {
       seen.add(path);
       if (first && item.kind !== 'remove' && this.autosave.takeOwnWrite(path)) own.add(path);
       if (own.has(path)) continue;
-      effect = strongerEffect(
-        effect,
-        changeEffect(folder.root, path, item.kind, core.inTree(path)),
-      );
+      effect = strongerEffect(effect, changeEffect(places, path, item.kind, core.inTree(path)));
       if (!first) continue;
       await this.#testPath(path);
       if (core.epoch !== epoch) return;
@@ -154,8 +152,13 @@ export class Conflicts {
     this.#refreshes.request(effect);
   }
 
-  scheduleTreeRefresh(): void {
-    this.#refreshes.request('tree');
+  /**
+   * The window came back to the front: git may have been run elsewhere meanwhile (a
+   * terminal's commit) without the watcher seeing it. One read, coalesced with the
+   * watcher's.
+   */
+  scheduleGitRefresh(): void {
+    if (this.core.folder) this.#refreshes.request('git');
   }
 
   cancelTreeRefresh(): void {

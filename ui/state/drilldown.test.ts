@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { at, harness, openWorkspace, type Harness } from './testing/harness';
+import { at, harness, openWorkspace, settle, type Harness } from './testing/harness';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -154,6 +154,43 @@ describe('drilldown in single-tab mode', () => {
     await h.workspace.drilldown(at('sys/api.c4'), 'api');
     await act(h);
     expect(h.workspace.active?.history).toEqual([]);
+  });
+
+  // The shown document's text cannot be written (the disk is full): the user chooses, as
+  // when a tab closes.
+  it.each<[string, string, string | null, string, string | undefined, string]>([
+    // how the one tab moves, the answer, the Save As pick → shown after, the copy, Back's text
+    ['drilling down', 'discard', null, 'sys/api.c4', undefined, 'title Context\n'],
+    ['drilling down', 'save-as', 'C:/ws/rescued', 'sys/api.c4', 'typed\n', 'title Context\n'],
+    ['drilling down', 'cancel', null, 'context.c4', undefined, ''],
+    ['going back up', 'discard', null, 'context.c4', undefined, ''],
+    ['going back up', 'cancel', null, 'sys/api.c4', undefined, ''],
+  ])('%s with a failing write: %s', async (move, answer, pick, shown, copy, back) => {
+    const h = await showing('context.c4', true);
+    const ws = h.workspace;
+    if (move === 'going back up') await ws.drilldown(at('sys/api.c4'), 'api');
+    ws.updateSource(ws.activeTabPath!, 'typed\n');
+    h.backend.failNext('file_write', 'disk full');
+    if (pick !== null) h.win.saveAnswers.push(pick);
+    const moving = move === 'drilling down' ? ws.drilldown(at('sys/api.c4'), 'api') : ws.drillUp();
+    await settle();
+    expect(h.prompts.current?.title).toBe('Unsaved changes');
+    expect(h.prompts.current?.message).toContain('could not be saved:\ndisk full');
+    expect(h.prompts.current?.choices.map((c) => c.label)).toEqual([
+      'Discard changes',
+      'Cancel',
+      'Save As…',
+    ]);
+    h.prompts.current!.answer(answer);
+    await moving;
+    expect(ws.activeTabPath).toBe(at(shown));
+    expect(h.backend.read(at('rescued.c4'))).toBe(copy);
+    expect(h.backend.read(at('context.c4'))).toBe('title Context\n');
+    if (answer === 'cancel') expect(ws.active?.source).toBe('typed\n');
+    if (back === '') return;
+    // The document left is on the history as the disk holds it, not as the text let go.
+    await ws.drillUp();
+    expect(ws.active).toMatchObject({ path: at('context.c4'), source: back, savedSource: back });
   });
 
   it('does nothing without an active tab', async () => {

@@ -1,13 +1,14 @@
 // Drilldown links: open the linked file in its own tab, or in single-tab mode navigate
 // the one tab and keep the documents left behind on its history. The document left is
-// written first, so its history entry holds text that is on disk. Either way the trail of
-// drilldowns gives Back, Forward and the breadcrumb above the diagram.
+// written first, so its history entry holds text that is on disk; text that cannot be
+// written is put to the user as when its tab closes. Either way the trail of drilldowns
+// gives Back, Forward and the breadcrumb above the diagram.
 
-import type { Autosave } from './autosave';
 import { failureText } from './backend';
 import type { Conflicts } from './conflicts';
 import { DrillTrail, type TrailStop } from './drill-trail.svelte';
 import { displayName, foldDotSegments, normalisePath, resolveDrillTarget } from './paths';
+import type { Release } from './release';
 import type { Tab } from './tab';
 import type { Tabs } from './tabs';
 import type { WorkspaceCore } from './workspace-core.svelte';
@@ -17,9 +18,9 @@ export class Drilldown {
 
   constructor(
     private readonly core: WorkspaceCore,
-    private readonly autosave: Autosave,
     private readonly conflicts: Conflicts,
     private readonly tabs: Tabs,
+    private readonly release: Release,
   ) {}
 
   /** A click on a drillable element of the diagram of `tab`, whose link names `target`. */
@@ -45,12 +46,12 @@ export class Drilldown {
     await this.drilldown(resolved, displayName(target));
   }
 
-  /** Writes the shown document before it is left; false when it must stay. */
-  async #leave(path: string): Promise<boolean> {
-    const blocked = await this.autosave.writeBeforeDrop([path]);
-    if (blocked === null) return true;
-    this.core.revealBlocked(blocked);
-    return false;
+  /**
+   * Writes the shown document before it is left; text that cannot be written is
+   * discarded, saved elsewhere or kept (false: the document stays) as the user says.
+   */
+  #leave(path: string): Promise<boolean> {
+    return this.release.release([path]);
   }
 
   async drilldown(rawPath: string, name: string): Promise<void> {
@@ -86,9 +87,11 @@ export class Drilldown {
       mtime: file.mtime_ms,
       resetSignal: left.resetSignal,
       preview: left.preview,
+      // What the disk holds: the written text, or the file as it was when the user let
+      // the unwritten text go.
       history: [
         ...left.history,
-        { path: left.path, name: left.name, source: left.source, mtime: left.mtime },
+        { path: left.path, name: left.name, source: left.savedSource, mtime: left.mtime },
       ],
     };
     core.change(() => {

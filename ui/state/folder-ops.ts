@@ -6,6 +6,7 @@ import { failureText } from './backend';
 import type { Conflicts } from './conflicts';
 import type { Refresh } from './refresh';
 import type { Release } from './release';
+import { normalisePath } from './paths';
 import { isDiffTab } from './tab';
 import type { FolderScanResult } from './types';
 import type { WorkspaceCore } from './workspace-core.svelte';
@@ -33,6 +34,7 @@ export class FolderOps {
     core.epoch++;
     this.autosave.reset();
     this.conflicts.cancelTreeRefresh();
+    core.gitFolders = [];
     core.change(() => {
       core.folder = folder;
       core.tabs = [];
@@ -42,8 +44,11 @@ export class FolderOps {
   }
 
   async startWatcher(root: string): Promise<void> {
+    const core = this.core;
+    const epoch = core.epoch;
     try {
-      await this.core.cmd.watcherStart(root);
+      const started = await core.cmd.watcherStart(root);
+      if (core.epoch === epoch) core.gitFolders = started.git_folders.map(normalisePath);
     } catch (e) {
       console.error('watcher start failed:', e);
     }

@@ -67,10 +67,8 @@ const drops: Record<string, DropCase> = {
   },
 };
 
-/** Drops that refuse to go ahead while the text cannot be written, instead of asking. */
-const REFUSING = new Set(['a drilldown in single-tab mode', 'going back up from a drilldown']);
-const asking = Object.entries(drops).filter(([name]) => !REFUSING.has(name));
-const refusing = Object.entries(drops).filter(([name]) => REFUSING.has(name));
+/** Every drop asks before text that cannot be written goes. */
+const asking = Object.entries(drops);
 
 let unwatch: (() => void) | null = null;
 afterEach(() => {
@@ -121,16 +119,6 @@ describe('a tab closed or replaced within 500 ms of an edit', () => {
     expect(h.workspace.error).toBeNull();
   });
 
-  it.each(refusing)(
-    '%s keeps the tab and its text when the write fails, and says so',
-    async (_case, c) => {
-      const h = await typedThenDropped(c, (h) => h.backend.failNext('file_write', 'disk full'));
-      expect(h.workspace.findTab(A)?.source).toBe(TYPED);
-      expect(h.workspace.error).toBe('Save failed: disk full');
-      expect(h.backend.read(A)).toBe('title A\n');
-    },
-  );
-
   it.each(asking)(
     '%s asks what to do when the write fails; Cancel keeps the tab and its text',
     async (_case, c) => {
@@ -164,17 +152,6 @@ describe('a tab closed or replaced within 500 ms of an edit', () => {
       await dropped;
       expect(h.workspace.findTab(A)).toBeUndefined();
       expect(h.backend.read(A)).toBe('title A\n');
-    },
-  );
-
-  it.each(refusing)(
-    '%s keeps the tab and asks the user when the file changed on disk',
-    async (_case, c) => {
-      const h = await typedThenDropped(c, (h) => h.backend.writeOutside(A, 'outside'));
-      expect(h.workspace.findTab(A)?.source).toBe(TYPED);
-      expect(h.workspace.activeTabPath).toBe(A);
-      expect(h.prompts.current?.title).toBe('File changed externally');
-      expect(h.backend.read(A)).toBe('outside');
     },
   );
 

@@ -476,13 +476,34 @@ describe('closing the window', () => {
     expect(saves(h)).toHaveLength(savesBefore);
   });
 
-  it('a failing flush does not stop the close', async () => {
-    const h = harness();
+  // Writing the documents fails in a way nobody foresaw: the window stays unless the
+  // user says to close it without them.
+  it.each([
+    ['Keep open', 'keep', false],
+    ['Esc', null, false],
+    ['Close without saving', 'close', true],
+  ])('a failure while writing the documents asks first: %s', async (_case, answer, destroyed) => {
+    const h = harness({ 'a.c4': 'A' });
     await start(h);
-    vi.spyOn(h.workspace, 'releaseAll').mockRejectedValue('broken');
-    await h.win.requestClose();
-    expect(console.error).toHaveBeenCalledWith('flushAll on close failed:', 'broken');
-    expect(h.win.destroyed).toBe(true);
+    vi.spyOn(h.workspace, 'releaseAll').mockRejectedValue(new Error('broken'));
+    const closing = h.win.requestClose();
+    await settle();
+    expect(console.error).toHaveBeenCalledWith(
+      'releasing the documents on close failed:',
+      new Error('broken'),
+    );
+    expect(h.prompts.current).toMatchObject({
+      title: 'Close without saving?',
+      message: expect.stringContaining('could not all be written before closing:\nbroken\n'),
+    });
+    expect(h.prompts.current?.choices.map((c) => c.label)).toEqual([
+      'Close without saving',
+      'Keep open',
+    ]);
+    h.prompts.current!.answer(answer);
+    await closing;
+    expect(h.win.destroyed).toBe(destroyed);
+    expect(h.workspace.error).toBe(destroyed ? null : 'The window stayed open: broken');
   });
 
   it.each([

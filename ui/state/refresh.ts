@@ -63,17 +63,37 @@ export class Refresh {
 
 /** The quiet time after the last outside change before the workspace is read again. */
 export const OUTSIDE_REFRESH_DELAY_MS = 250;
+/** The longest a read waits for a burst to end: a steady stream of changes still reads. */
+export const OUTSIDE_REFRESH_MAX_WAIT_MS = 1000;
+
+/** The time and the timers a schedule runs by; tests give their own. */
+export interface ScheduleClock {
+  now(): number;
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(timer: unknown): void;
+}
+
+const SYSTEM_CLOCK: ScheduleClock = {
+  now: () => Date.now(),
+  setTimeout: (run, ms) => setTimeout(run, ms),
+  clearTimeout: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+};
 
 /**
  * Reads asked for by outside changes, coalesced: a burst of changes (a pull of a thousand
- * files arrives as many batches) leads to one read, 250 ms after its last batch, of the
- * most that any batch asked for.
+ * files arrives as many batches) leads to one read of the most that any batch asked for,
+ * 250 ms after its last batch, or 1 s after its first when the batches keep coming.
  */
 export class RefreshSchedule {
-  #timer: ReturnType<typeof setTimeout> | null = null;
+  #timer: unknown = null;
+  /** When the first request of the waiting read came. */
+  #since = 0;
   #wanted: ChangeEffect = 'none';
 
-  constructor(private readonly refresh: Refresh) {}
+  constructor(
+    private readonly refresh: Pick<Refresh, 'folder' | 'statuses'>,
+    private readonly clock: ScheduleClock = SYSTEM_CLOCK,
+  ) {}
 
   get pending(): ChangeEffect {
     return this.#wanted;
@@ -81,18 +101,21 @@ export class RefreshSchedule {
 
   request(effect: ChangeEffect): void {
     if (effect === 'none') return;
+    const now = this.clock.now();
+    if (this.#wanted === 'none') this.#since = now;
     this.#wanted = strongerEffect(this.#wanted, effect);
-    if (this.#timer !== null) clearTimeout(this.#timer);
-    this.#timer = setTimeout(() => {
+    if (this.#timer !== null) this.clock.clearTimeout(this.#timer);
+    const due = Math.min(now + OUTSIDE_REFRESH_DELAY_MS, this.#since + OUTSIDE_REFRESH_MAX_WAIT_MS);
+    this.#timer = this.clock.setTimeout(() => {
       const wanted = this.#wanted;
       this.#timer = null;
       this.#wanted = 'none';
       void (wanted === 'tree' ? this.refresh.folder() : this.refresh.statuses());
-    }, OUTSIDE_REFRESH_DELAY_MS);
+    }, due - now);
   }
 
   cancel(): void {
-    if (this.#timer !== null) clearTimeout(this.#timer);
+    if (this.#timer !== null) this.clock.clearTimeout(this.#timer);
     this.#timer = null;
     this.#wanted = 'none';
   }

@@ -35,7 +35,7 @@ export function createStores(
   const exportBackground = new ExportBackgroundStore();
   const search = new SearchStore(new Commands(backend), () => workspace.folder?.root ?? null);
   const session = new AppSession(
-    { workspace, theme, viewMode, layout, exportBackground },
+    { workspace, prompts, theme, viewMode, layout, exportBackground },
     backend,
     windowOps,
   );

@@ -88,5 +88,12 @@ export interface AppState {
   window: WindowState | null;
 }
 
+/** What `watcher_start` watches beside the workspace folder. */
+export interface WatcherStart {
+  /** The repository's git folders outside the workspace folder (a sub-folder of a
+   *  repository, a linked worktree, a submodule); their changes name paths below them. */
+  git_folders: string[];
+}
+
 /** The event the file watcher sends with a batch of changed paths. */
 export const FS_CHANGE_EVENT = 'workspace:fs-change';

@@ -88,6 +88,8 @@ export class WorkspaceCore {
   /** Replaced whole by each refresh. */
   statuses = $state.raw<ReadonlyMap<string, GitStatusWord>>(new Map());
   repoInfo = $state.raw<RepoInfo | null>(null);
+  /** The repository's git folders outside the workspace folder that the watcher watches. */
+  gitFolders: readonly string[] = [];
   gitInProgress = $state<GitOp | null>(null);
   lastGitOutput = $state.raw<LastGitOutput | null>(null);
   /** The file the last export wrote, while its notice shows. */
@@ -184,14 +186,6 @@ export class WorkspaceCore {
       this.tabs = this.tabs.filter((_, i) => i !== index);
       if (wasActive) this.activeTabPath = (this.tabs[index] ?? this.tabs[index - 1])?.path ?? null;
     });
-  }
-
-  /**
-   * A tab kept open because its text could not be written before a close or a
-   * replacement: when the cause is a conflict, showing the tab puts it to the user.
-   */
-  revealBlocked(path: string): void {
-    if (this.conflicts.has(path)) this.activeTabPath = path;
   }
 
   isInsideWorkspace(path: string): boolean {

@@ -69,7 +69,7 @@ export class WorkspaceStore {
     const tree = (this.#tree = new TreeOps(core, autosave, conflicts, refresh, tabs));
     this.#links = new LinkKeeping(core, autosave, tree, prompts);
     const folders = (this.#folders = new FolderOps(core, autosave, conflicts, refresh, release));
-    this.#drill = new Drilldown(core, autosave, conflicts, tabs);
+    this.#drill = new Drilldown(core, conflicts, tabs, release);
     this.#git = new GitActions(core, autosave, conflicts, refresh);
     this.#persistence = new Persistence(core, folders, refresh);
     layersOf.set(this, { core, autosave, conflicts });
@@ -292,6 +292,10 @@ export class WorkspaceStore {
   }
   checkExternalChanges() {
     return this.#conflicts.checkExternalChanges();
+  }
+  /** Reads the git data again soon, once per burst of requests and outside changes. */
+  scheduleGitRefresh() {
+    this.#conflicts.scheduleGitRefresh();
   }
   markConflict(path: string, kind: ConflictKind) {
     this.#conflicts.markConflict(path, kind);

@@ -270,6 +270,12 @@ export const COMMAND_CASES: CommandCase[] = [
     args: { path: '{root}/nope' },
     error: 'watcher watch({root}/nope) failed: No such file or directory (os error 2)',
   },
+  {
+    name: 'watcher_start on a folder outside any repository',
+    command: 'watcher_start',
+    args: { path: '{root}' },
+    result: { git_folders: [] },
+  },
   { name: 'watcher_stop without a watcher', command: 'watcher_stop', result: null },
   {
     name: 'state_load without a state file',

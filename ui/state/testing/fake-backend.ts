@@ -398,7 +398,11 @@ export class FakeBackend implements Backend {
           throw `watcher watch(${path}) failed: ${NOT_FOUND}`;
         }
         this.watched = norm(path);
-        return null;
+        // The repository's ".git" when the folder lies below its top.
+        return {
+          git_folders:
+            this.#inRepo(path) && norm(path) !== this.repoRoot ? [`${this.repoRoot}/.git`] : [],
+        };
       case 'watcher_stop':
         this.watched = null;
         return null;
