@@ -324,6 +324,7 @@ describe('context menus', () => {
       'Show changes',
       'Copy name',
       'Rename…',
+      'Move to…',
       'Save As…',
       'Delete',
     ]);
@@ -496,7 +497,7 @@ describe('git buttons', () => {
   });
 });
 
-describe('moving by drag and drop', () => {
+describe('moving by drag and drop, or Move to…', () => {
   /** Drags the row with `from` onto the row with `onto` (null: the tree's empty area). */
   async function drag(from: string, onto: string | null) {
     const dataTransfer = { setData: () => {}, effectAllowed: '', dropEffect: '' };
@@ -545,6 +546,28 @@ describe('moving by drag and drop', () => {
     await fireEvent.click(row('docs'));
     expect(await drag('docs/b.c4', 'docs')).not.toContain('drop');
     expect(h.backend.exists(`${ROOT}/docs/b.c4`)).toBe(true);
+    expect(h.workspace.error).toBeNull();
+  });
+
+  test('Move to… asks for the folder, starting from the one the entry is in', async () => {
+    const { h } = await mount();
+    await fireEvent.click(row('docs'));
+    await fireEvent.contextMenu(row('docs/b.c4'));
+    await pickMenuItem('Move to…');
+    const field = screen.getByRole('textbox', { name: 'Move to folder' }) as HTMLInputElement;
+    expect(field.value).toBe('docs');
+    field.value = 'nowhere';
+    await fireEvent.keyDown(field, { key: 'Enter' });
+    await flush();
+    expect(h.workspace.error).toBe('Cannot move "docs/b.c4": there is no folder "nowhere".');
+
+    await fireEvent.contextMenu(row('docs/b.c4'));
+    await pickMenuItem('Move to…');
+    const again = screen.getByRole('textbox', { name: 'Move to folder' }) as HTMLInputElement;
+    again.value = '/';
+    await fireEvent.keyDown(again, { key: 'Enter' });
+    await flush();
+    expect(h.backend.exists(`${ROOT}/b.c4`)).toBe(true);
     expect(h.workspace.error).toBeNull();
   });
 });

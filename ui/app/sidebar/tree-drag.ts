@@ -12,7 +12,7 @@ export type DraggedEntry = Omit<MoveRequest, 'into'>;
 
 /** What a row carries when dragged; input rows carry nothing. */
 export function draggedEntry(row: TreeRow): DraggedEntry | null {
-  if (row.renaming) return null;
+  if (row.renaming || row.moving) return null;
   if (row.kind === 'folder') return { kind: 'folder', from: row.relativePath };
   if (row.kind === 'file') return { kind: 'file', from: row.relativePath };
   return null;
