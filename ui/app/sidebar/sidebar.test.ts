@@ -552,21 +552,20 @@ describe('moving by drag and drop, or Move to…', () => {
   test('Move to… asks for the folder, starting from the one the entry is in', async () => {
     const { h } = await mount();
     await fireEvent.click(row('docs'));
-    await fireEvent.contextMenu(row('docs/b.c4'));
-    await pickMenuItem('Move to…');
-    const field = screen.getByRole('textbox', { name: 'Move to folder' }) as HTMLInputElement;
-    expect(field.value).toBe('docs');
-    field.value = 'nowhere';
-    await fireEvent.keyDown(field, { key: 'Enter' });
-    await flush();
+    /** Move to… on the file: the field's starting text, then the typed folder submitted. */
+    const moveTo = async (folder: string) => {
+      await fireEvent.contextMenu(row('docs/b.c4'));
+      await pickMenuItem('Move to…');
+      const field = screen.getByRole('textbox', { name: 'Move to folder' }) as HTMLInputElement;
+      const start = field.value;
+      field.value = folder;
+      await fireEvent.keyDown(field, { key: 'Enter' });
+      await flush();
+      return start;
+    };
+    expect(await moveTo('nowhere')).toBe('docs');
     expect(h.workspace.error).toBe('Cannot move "docs/b.c4": there is no folder "nowhere".');
-
-    await fireEvent.contextMenu(row('docs/b.c4'));
-    await pickMenuItem('Move to…');
-    const again = screen.getByRole('textbox', { name: 'Move to folder' }) as HTMLInputElement;
-    again.value = '/';
-    await fireEvent.keyDown(again, { key: 'Enter' });
-    await flush();
+    await moveTo('/');
     expect(h.backend.exists(`${ROOT}/b.c4`)).toBe(true);
     expect(h.workspace.error).toBeNull();
   });
