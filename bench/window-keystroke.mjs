@@ -5,7 +5,12 @@
 // page's own orvo:diagram-render and orvo:diagram-dom measures), "before_render_ms" (keydown
 // to the render's start: the editor and the store) and "after_render_ms" (the render's end
 // to the drawing changed), how many renders the keys caused ("renders"; one per key) and the
-// machine's load average, which the wall-clock figures follow on a shared machine.
+// machine's load average, which the wall-clock figures follow on a shared machine. The
+// language checks' share: "checks_ms" and "checks_mean_ms" (the page's orvo:language-checks
+// measure, the banner's findings of the new text; the page's clock counts whole milliseconds,
+// so the mean over many keys is the finer figure) and "checks_share", the checks' time that
+// fell between a keydown and the drawing, summed over the keys, divided by the keys' summed
+// keystroke time ("checks_inside": how many keys had their checks in that span).
 // usage: bench/window-keystroke [SIZES...]   (runs this file under Xvfb)
 import fs from "node:fs";
 import os from "node:os";
@@ -18,6 +23,8 @@ const sizes = process.argv.slice(2).map(Number);
 if (sizes.length === 0) sizes.push(200);
 const KEYS = Number(process.env.ORVO_BENCH_KEYS ?? 40);
 
+const sum = (xs) => xs.reduce((t, x) => t + x, 0);
+const mean = (xs) => (xs.length === 0 ? NaN : sum(xs) / xs.length);
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length === 0 ? NaN : s[s.length >> 1];
@@ -27,7 +34,7 @@ const median = (xs) => {
 // an observer of the drawing notes when it changes next. Both run before anything paints.
 const PROBE = `
   const canvas = document.querySelector('.diagram-view .canvas');
-  const probe = { pending: null, samples: [], before: [], after: [] };
+  const probe = { pending: null, samples: [], before: [], after: [], checks: [] };
   window.__keystrokeProbe = probe;
   document.addEventListener('keydown', () => { probe.pending = performance.now(); }, true);
   new MutationObserver(() => {
@@ -40,10 +47,15 @@ const PROBE = `
       probe.before.push(last.startTime - probe.pending);
       probe.after.push(now - last.startTime - last.duration);
     }
+    // The checks of this key, counted when they ran before the drawing changed.
+    const checked = performance.getEntriesByName('orvo:language-checks')
+      .filter((e) => e.startTime >= probe.pending && e.startTime + e.duration <= now);
+    probe.checks.push({ inside: checked.reduce((t, e) => t + e.duration, 0), total: now - probe.pending, n: checked.length });
     probe.pending = null;
   }).observe(canvas, { subtree: true, childList: true, characterData: true });
   performance.clearMeasures('orvo:diagram-render');
   performance.clearMeasures('orvo:diagram-dom');
+  performance.clearMeasures('orvo:language-checks');
 `;
 
 const READ = `
@@ -54,6 +66,8 @@ const READ = `
     after: window.__keystrokeProbe.after,
     render: m('orvo:diagram-render'),
     dom: m('orvo:diagram-dom'),
+    checks: m('orvo:language-checks'),
+    perKey: window.__keystrokeProbe.checks,
   };
 `;
 
@@ -94,6 +108,12 @@ async function run(size) {
         dom_ms: median(r.dom),
         before_render_ms: median(r.before),
         after_render_ms: median(r.after),
+        checks_ms: median(r.checks),
+        checks_mean_ms: mean(r.checks),
+        checks_share:
+          sum(r.perKey.map((k) => k.inside)) /
+          sum(r.perKey.map((k) => k.total)),
+        checks_inside: r.perKey.filter((k) => k.n > 0).length,
         load: os.loadavg()[0],
         keystroke_all: r.keystroke.map((x) => Math.round(x * 10) / 10),
       }),

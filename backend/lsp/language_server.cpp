@@ -317,6 +317,13 @@ void LanguageServer::didOpen(const Json& params) {
   doc.version = item.value("version", 0);
   doc.analysis = std::make_unique<DocumentAnalysis>(item.at("text").get<std::string>());
   publish(uri);
+  // A diagram not yet saved exists for the drilldowns of the others from now on.
+  if (!doc.path.empty() && !path_exists(doc.path)) publishOthers(uri);
+}
+
+void LanguageServer::publishOthers(const std::string& uri) {
+  for (const auto& [other, doc] : documents_)
+    if (other != uri) publish(other);
 }
 
 void LanguageServer::didChange(const Json& params) {
@@ -348,10 +355,15 @@ void LanguageServer::didChange(const Json& params) {
 
 void LanguageServer::didClose(const Json& params) {
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  const auto found = documents_.find(uri);
+  const bool unsaved =
+      found != documents_.end() && !found->second.path.empty() && !path_exists(found->second.path);
   documents_.erase(uri);
   send_(text({{"jsonrpc", "2.0"},
               {"method", "textDocument/publishDiagnostics"},
               {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}}));
+  // A closed diagram that was never saved is gone for the others' drilldowns.
+  if (unsaved) publishOthers(uri);
 }
 
 // A file appeared, went or was saved: the file lists are read again and every open document's
@@ -379,6 +391,12 @@ LanguageServer::Placement LanguageServer::place(const Document& doc) {
   }
   if (root.empty()) root = WorkspaceFiles(folderOf(doc.path)).root();
   WorkspaceFiles& files = workspace(root);
+  std::vector<std::string> open;
+  for (const auto& [uri, other] : documents_)
+    if (!other.path.empty())
+      if (auto rel = files.relativePath(other.path); rel && !rel->empty())
+        open.push_back(std::move(*rel));
+  files.setOpen(std::move(open));
   where.files = &files;
   where.context.path = files.relativePath(doc.path);
   where.context.files = &files;
@@ -531,7 +549,8 @@ std::string LanguageServer::documentLink(const Json& params) {
   Json out = Json::array();
   if (!where.files) return "[]";
   for (const DocumentLink& link : doc.analysis->links(where.context)) {
-    if (link.path.empty()) continue;
+    // A missing target has its diagnostic instead.
+    if (link.path.empty() || !where.files->hasDiagram(link.path)) continue;
     Json item = locationOf(link.path, where);
     out.push_back({{"range", rangeJson(link.range)},
                    {"target", item["uri"]},

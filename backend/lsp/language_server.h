@@ -71,6 +71,7 @@ class LanguageServer {
   Placement place(const Document& doc);
   WorkspaceFiles& workspace(const std::string& root);
   void publish(const std::string& uri);
+  void publishOthers(const std::string& uri);  // every open document but this one
   Json locationOf(const std::string& workspacePath, const Placement& where) const;
 
   Send send_;

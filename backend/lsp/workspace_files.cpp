@@ -1,5 +1,6 @@
 #include "lsp/workspace_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -28,14 +29,30 @@ std::string absoluteText(const std::string& path) {
 
 WorkspaceFiles::WorkspaceFiles(std::string root) : root_(absoluteText(root)) {}
 
+void WorkspaceFiles::setOpen(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  open_ = std::move(paths);
+}
+
 bool WorkspaceFiles::hasDiagram(std::string_view path) const {
   if (!is_diagram_file(path)) return false;
+  if (std::binary_search(open_.begin(), open_.end(), path)) return true;
   const std::string full = join_path(root_, std::string(path));
   return path_exists(full) && !is_directory(full);
 }
 
 std::vector<std::string> WorkspaceFiles::diagrams() const {
-  if (listed_) return diagrams_;
+  if (!listed_) listDisk();
+  std::vector<std::string> out = diagrams_;
+  for (const std::string& path : open_)
+    if (is_diagram_file(path) &&
+        std::find(diagrams_.begin(), diagrams_.end(), path) == diagrams_.end())
+      out.push_back(path);
+  return out;
+}
+
+void WorkspaceFiles::listDisk() const {
   diagrams_.clear();
   try {
     const FolderScanResult scan = folder_scan(root_);
@@ -48,7 +65,6 @@ std::vector<std::string> WorkspaceFiles::diagrams() const {
     diagrams_.clear();
   }
   listed_ = true;
-  return diagrams_;
 }
 
 std::optional<std::string> WorkspaceFiles::relativePath(const std::string& path) const {

@@ -268,9 +268,10 @@ TEST_F(CheckCli, ReportsTheLanguageChecks) {
                               "you mean \"api.c4\"?\n";
   const std::string outside =
       context + ":5:20: warning: drilldown target \"../outside.c4\" lies outside the workspace\n";
-  const std::string keyword =
-      context + ":6:1: warning: unrecognized line: contianer x \"X\"\n" + context +
-      ":6:1: warning: unknown keyword \"contianer\"; did you mean \"container\"?\n";
+  // A mistyped keyword: once, the parser's text with the suggestion.
+  const std::string keyword = context +
+                              ":6:1: warning: unrecognized line: contianer x \"X\" \u2014 did you "
+                              "mean \"container\"?\n";
   const std::string unrelated = context + ":1:11: info: element \"email\" has no relationships\n";
   const struct {
     const char* name;

@@ -1,6 +1,7 @@
 // Language help in the real window: completion of ids after "->", F12 to a declaration, F2
 // renaming an id everywhere, a mistyped id in the banner, and a file renamed from the tree
-// taking the drilldown line of another file along after the confirmation.
+// taking the drilldown line of another file along after the confirmation, and a file dragged
+// into a folder doing the same.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -26,6 +27,9 @@ before(async () => {
       "shop.c4": SHOP,
       "api.c4": "title API\n",
       "docs/readme.c4": "title Docs\n",
+      "a.c4": "title A\n",
+      "b.c4": 'title B\ncontainer x "X"\ndrilldown x -> a.c4\n',
+      "sub/keep.c4": "title Keep\n",
     },
     { commit: false },
   );
@@ -276,4 +280,45 @@ test("renaming a file from the tree updates the drilldown line in another file a
   );
   assert.ok(fs.existsSync(path.join(ws, "orders.c4")));
   assert.match(await editorText(), /drilldown api -> orders\.c4/);
+});
+
+test("dragging a file onto a folder moves it there and, after the confirmation, the drilldown line in another file follows", async () => {
+  // WebKitWebDriver cannot drive an HTML5 drag: the page gets the drag's events as a
+  // pointer drag gives them, over the real rows.
+  const dropped = await app.driver.executeScript(`
+    const row = (rel) => document.querySelector('[role=tree] [role=treeitem][title="' + rel + '"]');
+    const source = row('a.c4'), target = row('sub');
+    if (!source || !target) return false;
+    const dataTransfer = new DataTransfer();
+    const fire = (el, type) => {
+      const r = el.getBoundingClientRect();
+      el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer,
+        clientX: r.left + 20, clientY: r.top + r.height / 2 }));
+    };
+    fire(source, 'dragstart');
+    fire(target, 'dragenter');
+    fire(target, 'dragover');
+    fire(target, 'drop');
+    fire(source, 'dragend');
+    return true;`);
+  assert.equal(dropped, true, "the rows are not in the tree");
+  await app.driver.wait(
+    async () => (await ui.dialogText()).includes("Update drilldown links"),
+    5000,
+    "no confirmation",
+  );
+  const question = await ui.dialogText();
+  assert.match(question, /"a\.c4" becomes "sub\/a\.c4"/);
+  assert.match(question, /\n\s*b\.c4\n/);
+  await ui.answer("Update links");
+  await app.driver.wait(
+    () =>
+      fs
+        .readFileSync(path.join(ws, "b.c4"), "utf8")
+        .includes("drilldown x -> sub/a.c4"),
+    5000,
+    "the drilldown line was not updated on disk",
+  );
+  assert.ok(fs.existsSync(path.join(ws, "sub/a.c4")));
+  assert.ok(!fs.existsSync(path.join(ws, "a.c4")));
 });

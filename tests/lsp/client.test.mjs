@@ -253,6 +253,51 @@ describe("orvo lsp", () => {
   });
 });
 
+describe("orvo lsp with diagrams open but not saved", () => {
+  // A drilldown to a file the editor has open counts as a link, saved or not; a target that
+  // exists nowhere gets its diagnostic and no link.
+  const main = ["container a \"A\"", "drilldown a -> new.c4", "container b \"B\"", "drilldown b -> gone.c4", ""].join("\n");
+  let ws, server;
+  before(async () => {
+    ws = makeWorkspace({ "main.c4": main });
+    server = await startServer(ws);
+  });
+  after(async () => {
+    if (server) assert.equal(await server.stop(), 0, server.stderr());
+    fs.rmSync(ws, { recursive: true, force: true });
+  });
+
+  const open = (file, text) =>
+    server.connection.sendNotification(protocol.DidOpenTextDocumentNotification.type, {
+      textDocument: { uri: uriOf(path.join(ws, file)), languageId: "c4", version: 1, text },
+    });
+  const missing = async (uri) =>
+    (await server.diagnostics(uri)).diagnostics.filter((d) => d.code === "drilldown-target-missing").map((d) => d.range.start.line);
+  const linked = async (uri) =>
+    (await server.connection.sendRequest(protocol.DocumentLinkRequest.type, { textDocument: { uri } })).map((l) => [
+      l.range.start.line,
+      l.target,
+    ]);
+
+  it("links and checks a drilldown to an open unsaved diagram as to a file, until it is closed", async () => {
+    const mainUri = uriOf(path.join(ws, "main.c4"));
+    const newUri = uriOf(path.join(ws, "new.c4"));
+    await open("main.c4", main);
+    assert.deepEqual(await missing(mainUri), [1, 3]);
+    assert.deepEqual(await linked(mainUri), []);
+
+    await open("new.c4", "container n \"N\"\n");
+    assert.deepEqual(await missing(newUri), []);
+    assert.deepEqual(await missing(mainUri), [3]);
+    assert.deepEqual(await linked(mainUri), [[1, newUri]]);
+
+    await server.connection.sendNotification(protocol.DidCloseTextDocumentNotification.type, { textDocument: { uri: newUri } });
+    assert.deepEqual((await server.diagnostics(newUri)).diagnostics, []);
+    assert.deepEqual(await missing(mainUri), [1, 3]);
+    assert.deepEqual(await linked(mainUri), []);
+  });
+});
+
 describe("orvo lsp framing", () => {
   // Raw bytes over the pipe: a body that is no JSON gets a parse error, a broken header ends the
   // server with a message, and the end of input without shutdown exits 1.

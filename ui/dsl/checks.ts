@@ -1,6 +1,8 @@
-// The language checks' findings beyond the parser's own diagnostics (unknown ids, missing
-// drilldown targets, unknown keywords …), asked of the diagram core once per text: the
-// diagnostics banner and the editor's linter show the same answer.
+// What the diagram core finds in a text: the parser's diagnostics and the language checks'
+// (unknown ids, missing drilldown targets, unknown keywords …) in one list, asked once per
+// text, so the diagnostics banner and the editor's linter show the same answer. The core
+// reports each problem once: a mistyped keyword is the parser's unrecognized line with the
+// suggestion.
 import { isCoreLoaded } from '../diagram/core';
 import {
   checkDocument,
@@ -9,9 +11,13 @@ import {
   type DocumentRef,
   type LanguageDiagnostic,
 } from './analysis';
-import type { Diagnostic } from './model';
+import type { DiagramModel, Diagnostic } from './model';
 
-/** The parser's own codes: those diagnostics come with the model already. */
+/**
+ * The codes of the core's findings that stand for one of the parser's diagnostics each: the
+ * parser's own, and a mistyped keyword, which the core reports as the parser's unrecognized
+ * line with the suggestion.
+ */
 const PARSER_CODES: ReadonlySet<DiagnosticCode> = new Set<DiagnosticCode>([
   'stray-brace',
   'unknown-direction',
@@ -20,6 +26,7 @@ const PARSER_CODES: ReadonlySet<DiagnosticCode> = new Set<DiagnosticCode>([
   'scope-on-non-boundary',
   'unrecognized-line',
   'unclosed-boundary',
+  'unknown-keyword',
 ]);
 
 let files: string | null = null;
@@ -43,14 +50,25 @@ export function setDiagramFiles(paths: readonly string[] | null): void {
   filesVersion++;
 }
 
-/** What the checks find in a document beyond the parser's diagnostics. */
+/** Every finding of a document, the parser's diagnostics included. */
 export function checkFindings(doc: DocumentRef): LanguageDiagnostic[] {
   if (!isCoreLoaded()) return [];
   if (last?.text === doc.text && last.path === doc.path && last.version === filesVersion)
     return last.found;
-  const found = checkDocument(doc).filter((d) => !PARSER_CODES.has(d.code));
+  const found = checkDocument(doc);
   last = { text: doc.text, path: doc.path, version: filesVersion, found };
   return found;
+}
+
+/**
+ * The problems a render added to its model after the parser's diagnostics (relationships the
+ * layout cannot draw), given the document's findings.
+ */
+export function layoutProblems(
+  model: DiagramModel,
+  found: readonly LanguageDiagnostic[],
+): Diagnostic[] {
+  return model.diagnostics.slice(found.filter((d) => PARSER_CODES.has(d.code)).length);
 }
 
 /** The findings as the banner lists them: warnings and errors at their start. */

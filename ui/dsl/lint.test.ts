@@ -1,7 +1,7 @@
-import { Text } from '@codemirror/state';
+import { EditorState, Text } from '@codemirror/state';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { loadCore } from '../diagram/core';
-import { lintRanges } from './lint';
+import { checkRanges, lintRanges } from './lint';
 import type { Diagnostic } from './model';
 import { parseDiagram } from './parser';
 
@@ -57,5 +57,22 @@ describe('lint ranges of parsed text', () => {
   ])('%s', (_, text, expected) => {
     const ranges = lintRanges(Text.of(text.split('\n')), parseDiagram(text).diagnostics);
     expect(ranges.map((r) => [r.message, r.from, r.to])).toEqual(expected);
+  });
+});
+
+describe('lint of the core findings', () => {
+  beforeAll(loadCore);
+
+  it("reports a mistyped keyword once: the parser's text with the suggestion, on the word", () => {
+    const ranges = checkRanges(EditorState.create({ doc: 'contianer api "API"\nfoo\n' }));
+    expect(ranges.map((r) => [r.message, r.from, r.to, r.actions?.[0]?.name])).toEqual([
+      [
+        'unrecognized line: contianer api "API" \u2014 did you mean "container"?',
+        0,
+        9,
+        'Change to "container"',
+      ],
+      ['unrecognized line: foo', 20, 23, undefined],
+    ]);
   });
 });

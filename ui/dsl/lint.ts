@@ -1,11 +1,11 @@
-// The DSL linter: the parser's diagnostics and the language checks' warnings underlined in the
-// editor after a pause in typing. The parser's come from the model the preview already parsed
-// for the same text, so a keystroke parses once for them.
+// The DSL linter: the diagram core's findings (the parser's diagnostics and the language
+// checks' warnings) and the relationships the preview's layout could not draw, underlined in
+// the editor after a pause in typing.
 import type { EditorState, Text } from '@codemirror/state';
 import { linter, type Diagnostic as LintDiagnostic } from '@codemirror/lint';
 import { isCoreLoaded, loadCore } from '../diagram/core';
 import { modelFor } from '../diagram/render-cache';
-import { checkFindings } from './checks';
+import { checkFindings, layoutProblems } from './checks';
 import type { Diagnostic } from './model';
 import { documentRef, rangeOffsets } from './positions';
 
@@ -28,7 +28,7 @@ export function lintRanges(doc: Text, diagnostics: readonly Diagnostic[]): LintD
   });
 }
 
-/** The checks' findings of a document, each with its "did you mean" as an action. */
+/** The core's findings of a document, each with its "did you mean" as an action. */
 export function checkRanges(state: EditorState): LintDiagnostic[] {
   const doc = state.doc;
   return checkFindings(documentRef(state)).map((finding) => {
@@ -57,8 +57,9 @@ export function checkRanges(state: EditorState): LintDiagnostic[] {
 }
 
 function lintState(state: EditorState): LintDiagnostic[] {
-  const parsed = lintRanges(state.doc, modelFor(state.doc.toString()).diagnostics);
-  return [...parsed, ...checkRanges(state)].sort((a, b) => a.from - b.from);
+  const model = modelFor(state.doc.toString());
+  const drawing = lintRanges(state.doc, layoutProblems(model, checkFindings(documentRef(state))));
+  return [...checkRanges(state), ...drawing].sort((a, b) => a.from - b.from);
 }
 
 export const c4Linter = linter(

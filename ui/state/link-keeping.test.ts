@@ -140,3 +140,81 @@ describe('movedPath', () => {
     expect(movedPath(path, move)).toBe(expected);
   });
 });
+
+describe('moving from the tree', () => {
+  it('moves a file into a folder: its tab follows, and the linking files follow after "Update links"', async () => {
+    const h = harness(files);
+    await openWorkspace(h, 'api.c4');
+    const moving = h.workspace.moveKeepingLinks(
+      { kind: 'file', from: 'api.c4', into: 'sys' },
+      rewriter,
+    );
+    const message = await answer(h, true);
+    await moving;
+    await vi.advanceTimersByTimeAsync(500);
+
+    expect(message).toContain('"api.c4" becomes "sys/api.c4"');
+    expect(message).toContain('these 2 files lead to it:\n\n  sys/context.c4\n  shop.c4\n');
+    expect(h.backend.exists(at('sys/api.c4'))).toBe(true);
+    expect(h.backend.exists(at('api.c4'))).toBe(false);
+    expect(h.workspace.activeTabPath).toBe(at('sys/api.c4'));
+    expect(h.workspace.findTab(at('sys/api.c4'))?.name).toBe('api');
+    expect(h.backend.read(at('shop.c4'))).toBe(`title Shop\n-> ${at('sys/api.c4')}\n`);
+    expect(h.workspace.error).toBeNull();
+  });
+
+  it('moves a folder into the root of another one, the files in it moving along', async () => {
+    const h = harness({ ...files, 'box/keep.c4': '' });
+    await openWorkspace(h, 'sys/x.c4');
+    const moving = h.workspace.moveKeepingLinks(
+      { kind: 'folder', from: 'sys', into: 'box' },
+      rewriter,
+    );
+    await answer(h, true);
+    await moving;
+    expect(h.backend.read(at('box/sys/context.c4'))).toBe(
+      `-> ${at('api.c4')}\n-> ${at('box/sys/x.c4')}\n`,
+    );
+    expect(h.workspace.activeTabPath).toBe(at('box/sys/x.c4'));
+  });
+
+  it.each([
+    [
+      'a folder into itself',
+      { kind: 'folder' as const, from: 'sys', into: 'sys' },
+      'Cannot move the folder "sys" into itself.',
+    ],
+    [
+      'a folder into a folder inside it',
+      { kind: 'folder' as const, from: 'sys', into: 'sys/deep' },
+      'Cannot move the folder "sys" into "sys/deep", which lies inside it.',
+    ],
+    [
+      'onto a name the folder already holds',
+      { kind: 'file' as const, from: 'sys/x.c4', into: '' },
+      'Cannot move "sys/x.c4" into the workspace root: "x.c4" already exists.',
+    ],
+    [
+      'into a folder that is gone',
+      { kind: 'file' as const, from: 'api.c4', into: 'gone' },
+      'Cannot move "api.c4": there is no folder "gone".',
+    ],
+  ])('refuses %s, saying why, and asks nothing', async (_case, request, error) => {
+    const h = harness({ ...files, 'x.c4': 'top', 'sys/deep/y.c4': '' });
+    await openWorkspace(h);
+    await h.workspace.moveKeepingLinks(request, rewriter);
+    expect(h.prompts.current).toBeNull();
+    expect(h.workspace.error).toBe(error);
+    expect(h.backend.read(at('x.c4'))).toBe('top');
+    expect(h.backend.exists(at('sys/x.c4'))).toBe(true);
+  });
+
+  it('does nothing for a move into the folder it is in', async () => {
+    const h = harness(files);
+    await openWorkspace(h);
+    await h.workspace.moveKeepingLinks({ kind: 'file', from: 'sys/x.c4', into: 'sys' }, rewriter);
+    expect(h.prompts.current).toBeNull();
+    expect(h.workspace.error).toBeNull();
+    expect(h.backend.exists(at('sys/x.c4'))).toBe(true);
+  });
+});

@@ -9,12 +9,13 @@ import {
   checkName,
   fileAndTabName,
   isDiagramFile,
+  type NameKind,
   normalisePath,
   workspaceRelative,
 } from './paths';
 import type { Prompter } from './prompt-queue.svelte';
 import { isDiffTab } from './tab';
-import type { TreeOps } from './tree-ops';
+import type { MoveRequest, TreeOps } from './tree-ops';
 import type { FolderScanResult, TreeEntry } from './types';
 import type { WorkspaceCore } from './workspace-core.svelte';
 
@@ -149,7 +150,7 @@ export class LinkKeeping {
   }
 
   /** The move a rename would make, or null when the rename would fail or do nothing. */
-  #plannedMove(oldPath: string, newName: string, kind: 'file' | 'folder'): PathMove | null {
+  #plannedMove(oldPath: string, newName: string, kind: NameKind): PathMove | null {
     if (!this.core.folder) return null;
     const checked = checkName(newName, kind);
     if (!checked.ok) return null;
@@ -161,33 +162,56 @@ export class LinkKeeping {
     return to === from ? null : { from, to };
   }
 
-  async #rename(
-    oldPath: string,
-    newName: string,
-    kind: 'file' | 'folder',
+  /**
+   * Makes `move` with `perform`, first offering to update the drilldown lines that lead to
+   * the moved diagram or into the moved folder.
+   */
+  async #keepLinks(
+    move: PathMove | null,
+    kind: NameKind,
+    perform: () => Promise<boolean>,
     rewriter: LinkRewriter,
   ): Promise<void> {
-    const rename = () =>
-      kind === 'file'
-        ? this.tree.renameFile(oldPath, newName)
-        : this.tree.renameFolder(oldPath, newName);
-    const move = this.#plannedMove(oldPath, newName, kind);
     // Only diagrams are linked to; a folder can hold them.
     if (move === null || (kind === 'file' && !isDiagramFile(move.from))) {
-      await rename();
+      await perform();
       return;
     }
     const files = await this.linkedFiles(move, rewriter);
     const update = files.length > 0 && (await this.#ask(move, files));
-    if (!(await rename()) || !update) return;
+    if (!(await perform()) || !update) return;
     await this.rewrite(files, move, rewriter);
   }
 
   renameFile(oldPath: string, newName: string, rewriter: LinkRewriter): Promise<void> {
-    return this.#rename(oldPath, newName, 'file', rewriter);
+    return this.#keepLinks(
+      this.#plannedMove(oldPath, newName, 'file'),
+      'file',
+      () => this.tree.renameFile(oldPath, newName),
+      rewriter,
+    );
   }
 
   renameFolder(oldPath: string, newName: string, rewriter: LinkRewriter): Promise<void> {
-    return this.#rename(oldPath, newName, 'folder', rewriter);
+    return this.#keepLinks(
+      this.#plannedMove(oldPath, newName, 'folder'),
+      'folder',
+      () => this.tree.renameFolder(oldPath, newName),
+      rewriter,
+    );
+  }
+
+  /** A move into another folder; a refused one reports why and asks nothing. */
+  async moveEntry(request: MoveRequest, rewriter: LinkRewriter): Promise<void> {
+    this.core.error = null;
+    const plan = this.tree.planMove(request);
+    if (plan.kind === 'refused') this.core.error = plan.message;
+    if (plan.kind !== 'move') return;
+    await this.#keepLinks(
+      { from: plan.from, to: plan.to },
+      request.kind,
+      () => this.tree.moveEntry(request),
+      rewriter,
+    );
   }
 }

@@ -15,7 +15,73 @@ import {
 import type { Refresh } from './refresh';
 import { isDiffTab } from './tab';
 import type { Tabs } from './tabs';
+import type { FolderScanResult, TreeEntry } from './types';
 import type { WorkspaceCore } from './workspace-core.svelte';
+
+/** A file or folder of the workspace that moves into another folder, by relative paths. */
+export interface MoveRequest {
+  kind: NameKind;
+  /** The file or folder that moves. */
+  from: string;
+  /** The folder it moves into; "" for the root. */
+  into: string;
+}
+
+/** What a move does: where it goes (absolute paths), nothing (already there), or why not. */
+export type MovePlan =
+  | { kind: 'move'; from: string; to: string }
+  | { kind: 'stay' }
+  | { kind: 'refused'; message: string };
+
+function folderEntry(tree: TreeEntry, relativePath: string): TreeEntry | null {
+  if (relativePath === '') return tree;
+  if (tree.kind !== 'directory') return null;
+  for (const child of tree.children) {
+    if (child.kind !== 'directory') continue;
+    if (child.relative_path === relativePath) return child;
+    if (relativePath.startsWith(child.relative_path + '/')) return folderEntry(child, relativePath);
+  }
+  return null;
+}
+
+/**
+ * Where a move takes the file or folder in the scanned workspace. A folder cannot go into
+ * itself or a folder inside it, and nothing goes where the target folder already holds
+ * that name.
+ */
+export function planMove(folder: FolderScanResult, request: MoveRequest): MovePlan {
+  const { kind, from, into } = request;
+  const slash = from.lastIndexOf('/');
+  const parent = slash < 0 ? '' : from.slice(0, slash);
+  const base = from.slice(slash + 1);
+  if (from === '' || parent === into) return { kind: 'stay' };
+  const where = into === '' ? 'the workspace root' : `"${into}"`;
+  if (kind === 'folder' && into === from) {
+    return { kind: 'refused', message: `Cannot move the folder "${from}" into itself.` };
+  }
+  if (kind === 'folder' && into.startsWith(from + '/')) {
+    return {
+      kind: 'refused',
+      message: `Cannot move the folder "${from}" into ${where}, which lies inside it.`,
+    };
+  }
+  const target = folderEntry(folder.tree, into);
+  if (target === null || target.kind !== 'directory') {
+    return { kind: 'refused', message: `Cannot move "${from}": there is no folder ${where}.` };
+  }
+  const to = into === '' ? base : `${into}/${base}`;
+  if (target.children.some((c) => c.relative_path === to)) {
+    return {
+      kind: 'refused',
+      message: `Cannot move "${from}" into ${where}: "${to}" already exists.`,
+    };
+  }
+  return {
+    kind: 'move',
+    from: childPath(folder.root, '', from),
+    to: childPath(folder.root, '', to),
+  };
+}
 
 export class TreeOps {
   constructor(
@@ -82,7 +148,7 @@ export class TreeOps {
     const core = this.core;
     const begun = this.#begin(newName, 'file');
     if (!begun) return false;
-    const { fileName, tabName } = fileAndTabName(begun.name);
+    const { fileName } = fileAndTabName(begun.name);
     const from = normalisePath(oldPath);
     const slash = from.lastIndexOf('/');
     if (slash < 0) {
@@ -91,26 +157,7 @@ export class TreeOps {
     }
     const to = from.slice(0, slash + 1) + fileName;
     if (to === from) return false;
-
-    await this.autosave.flush(from);
-    try {
-      await core.cmd.pathRename(from, to);
-    } catch (e) {
-      core.error = failureText(e);
-      return false;
-    }
-    const mtime = await core.cmd.fileStat(to);
-
-    core.change(() => {
-      core.tabs = core.tabs.map((t) =>
-        t.path === from && !isDiffTab(t) ? { ...t, path: to, name: tabName, mtime } : t,
-      );
-      if (core.activeTabPath === from) core.activeTabPath = to;
-      this.conflicts.forget(from);
-    });
-    this.autosave.move(from, to);
-    await this.refresh.folder();
-    return true;
+    return this.#moveFile(from, to);
   }
 
   /** Whether the folder was renamed. */
@@ -126,6 +173,54 @@ export class TreeOps {
     }
     const to = from.slice(0, slash) + '/' + begun.name;
     if (to === from) return false;
+    return this.#moveFolder(from, to);
+  }
+
+  /** Where a move would take the file or folder, or why it cannot go there. */
+  planMove(request: MoveRequest): MovePlan {
+    const folder = this.core.folder;
+    if (!folder) return { kind: 'refused', message: 'No workspace open.' };
+    return planMove(folder, request);
+  }
+
+  /** Moves a file or folder into another folder of the workspace; whether it moved. */
+  async moveEntry(request: MoveRequest): Promise<boolean> {
+    this.core.error = null;
+    const plan = this.planMove(request);
+    if (plan.kind === 'refused') this.core.error = plan.message;
+    if (plan.kind !== 'move') return false;
+    return request.kind === 'file'
+      ? this.#moveFile(plan.from, plan.to)
+      : this.#moveFolder(plan.from, plan.to);
+  }
+
+  /** Renames or moves a file on disk; its tab follows. */
+  async #moveFile(from: string, to: string): Promise<boolean> {
+    const core = this.core;
+    await this.autosave.flush(from);
+    try {
+      await core.cmd.pathRename(from, to);
+    } catch (e) {
+      core.error = failureText(e);
+      return false;
+    }
+    const mtime = await core.cmd.fileStat(to);
+
+    core.change(() => {
+      core.tabs = core.tabs.map((t) =>
+        t.path === from && !isDiffTab(t) ? { ...t, path: to, name: displayName(to), mtime } : t,
+      );
+      if (core.activeTabPath === from) core.activeTabPath = to;
+      this.conflicts.forget(from);
+    });
+    this.autosave.move(from, to);
+    await this.refresh.folder();
+    return true;
+  }
+
+  /** Renames or moves a folder on disk; the tabs of the files in it follow. */
+  async #moveFolder(from: string, to: string): Promise<boolean> {
+    const core = this.core;
     const oldPrefix = from + '/';
     const newPrefix = to + '/';
     const moved = (p: string) =>

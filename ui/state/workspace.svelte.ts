@@ -15,7 +15,7 @@ import { Refresh } from './refresh';
 import { Release } from './release';
 import { isDirty, type ConflictKind, type Tab } from './tab';
 import { Tabs } from './tabs';
-import { TreeOps } from './tree-ops';
+import { TreeOps, type MoveRequest } from './tree-ops';
 import type { AppState, FolderScanResult, FsChangeEvent, GitStatusWord, RepoInfo } from './types';
 import {
   WorkspaceCore,
@@ -229,6 +229,14 @@ export class WorkspaceStore {
   /** A rename from the tree: offers to update the drilldown lines that lead into the folder. */
   renameFolderKeepingLinks(oldPath: string, newName: string, rewriter: LinkRewriter) {
     return this.#links.renameFolder(oldPath, newName, rewriter);
+  }
+  /** Where a move would take a file or folder, or why it cannot go there. */
+  planMove(request: MoveRequest) {
+    return this.#tree.planMove(request);
+  }
+  /** A move from the tree: offers to update the drilldown lines that lead to what moves. */
+  moveKeepingLinks(request: MoveRequest, rewriter: LinkRewriter) {
+    return this.#links.moveEntry(request, rewriter);
   }
   saveAsCopy(targetPath: string, content: string) {
     return this.#tree.saveAsCopy(targetPath, content);

@@ -31,7 +31,9 @@ struct TextRange {
 };
 
 // One problem of a text: the parser's (their line, column, severity and message unchanged,
-// the range running to the end of the line) and the checks'.
+// the range running to the end of the line) and the checks'. An unrecognized line that starts
+// with a near miss of a keyword is one finding: code unknown-keyword, the range of the word,
+// the parser's message followed by " — did you mean "…"?", and the keyword as suggestion.
 struct LanguageDiagnostic {
   TextRange range;
   Severity severity = Severity::Warning;

@@ -1,5 +1,7 @@
 // The checks beyond the parser's: one table of named checks, each reading the parsed text and
-// adding its findings. The parser's own diagnostics come first, unchanged, with their ranges.
+// adding its findings. The parser's own diagnostics come first, with their ranges, unchanged
+// but for one: an unrecognized line that starts with a mistyped keyword becomes the finding
+// about that word, so every front end reports the problem once.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -63,14 +65,21 @@ void unknownElements(CheckRun& run) {
   }
 }
 
-// An unrecognized line that starts with a near miss of a keyword or type word.
+// An unrecognized line that starts with a near miss of a keyword or type word: the parser's
+// finding for the line becomes one about the word, its text followed by the suggestion, so a
+// mistyped keyword is reported once.
 void unknownKeywords(CheckRun& run) {
   static const std::vector<std::string_view> kWords = {
       "title",           "direction", "scale",     "drilldown", "person",  "software_system",
       "external_system", "container", "component", "database",  "boundary"};
   const std::string_view text(run.doc.text());
+  std::unordered_map<int, LanguageDiagnostic*> unrecognized;  // the parser's, by line
+  for (LanguageDiagnostic& d : run.out)
+    if (d.code == DiagnosticCode::UnrecognizedLine) unrecognized.emplace(d.range.start.line, &d);
   for (const auto& st : run.doc.outline().statements) {
     if (st.kind != StatementKind::Unrecognized || st.word.empty()) continue;
+    const auto parsers = unrecognized.find(st.line);
+    if (parsers == unrecognized.end()) continue;
     const std::string_view word = run.textOf(st.word);
     // A word followed by an arrow starts a relationship; a known id is no keyword either.
     std::size_t next = st.word.end;
@@ -80,9 +89,11 @@ void unknownKeywords(CheckRun& run) {
     if (std::find(kWords.begin(), kWords.end(), word) != kWords.end()) continue;
     const auto suggestion = nearestWord(word, kWords);
     if (!suggestion) continue;
-    run.warn(st.word, DiagnosticCode::UnknownKeyword,
-             withSuggestion(concat("unknown keyword ", quoted(word)), *suggestion),
-             std::string(*suggestion));
+    LanguageDiagnostic& d = *parsers->second;
+    d.range = run.doc.rangeOf(st.word);
+    d.code = DiagnosticCode::UnknownKeyword;
+    d.message += concat(" \u2014 did you mean ", quoted(*suggestion), "?");
+    d.suggestion = std::string(*suggestion);
   }
 }
 

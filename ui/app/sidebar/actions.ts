@@ -5,6 +5,7 @@
 import { failureText } from '../../state/backend';
 import { DIAGRAM_FILTER } from '../../state/paths';
 import type { Stores } from '../../state/stores';
+import type { MoveRequest } from '../../state/tree-ops';
 import { isDiffTab } from '../../state/tab';
 import type { WindowShell } from '../window-shell';
 import { linkRewriter } from '../../dsl/links';
@@ -134,4 +135,15 @@ export async function renameEntry(
   const rewriter = linkRewriter(root);
   if (kind === 'file') await ws.renameFileKeepingLinks(path, newName, rewriter);
   else await ws.renameFolderKeepingLinks(path, newName, rewriter);
+}
+
+/**
+ * Moves a file or folder into another folder from the tree, offering to update the drilldown
+ * lines that lead to it; a move that cannot be made reports why.
+ */
+export async function moveEntry(stores: Stores, request: MoveRequest): Promise<void> {
+  const ws = stores.workspace;
+  const root = ws.folder?.root;
+  if (!root) return;
+  await ws.moveKeepingLinks(request, linkRewriter(root));
 }

@@ -324,6 +324,7 @@ describe('context menus', () => {
       'Show changes',
       'Copy name',
       'Rename…',
+      'Move to…',
       'Save As…',
       'Delete',
     ]);
@@ -493,5 +494,79 @@ describe('git buttons', () => {
     held.release();
     await flush();
     expect(states()).toEqual([false, false, false, false]);
+  });
+});
+
+describe('moving by drag and drop, or Move to…', () => {
+  /** Drags the row with `from` onto the row with `onto` (null: the tree's empty area). */
+  async function drag(from: string, onto: string | null) {
+    const dataTransfer = { setData: () => {}, effectAllowed: '', dropEffect: '' };
+    const target = onto === null ? tree() : row(onto);
+    await fireEvent.dragStart(row(from), { dataTransfer });
+    await fireEvent.dragOver(target, { dataTransfer });
+    await flush();
+    const shown = (onto === null ? tree() : target).className;
+    await fireEvent.drop(target, { dataTransfer });
+    await flush();
+    return shown;
+  }
+
+  test('a file dropped on a folder moves into it, and its open tab follows', async () => {
+    const { h } = await mount();
+    await h.workspace.openFile(`${ROOT}/top.c4`, 'top', { preview: false });
+    await flush();
+    expect(await drag('top.c4', 'docs')).toContain('drop-into');
+    expect(h.backend.exists(`${ROOT}/docs/top.c4`)).toBe(true);
+    expect(h.workspace.activeTabPath).toBe(`${ROOT}/docs/top.c4`);
+    expect(rowNames()).toEqual(['docs']);
+  });
+
+  test('a folder dropped on the empty area or a root-level file moves to the root', async () => {
+    const { h } = await mount();
+    await fireEvent.click(row('docs'));
+    expect(await drag('docs/api', null)).toContain('drop-into');
+    expect(h.backend.exists(`${ROOT}/api/a.c4`)).toBe(true);
+    await drag('docs/b.c4', 'top.c4');
+    expect(h.backend.exists(`${ROOT}/b.c4`)).toBe(true);
+    expect(h.workspace.error).toBeNull();
+  });
+
+  test('a folder dropped into a folder inside it is refused with the reason', async () => {
+    const { h } = await mount();
+    await fireEvent.click(row('docs'));
+    expect(await drag('docs', 'docs/api')).toContain('drop-refused');
+    expect(h.workspace.error).toBe(
+      'Cannot move the folder "docs" into "docs/api", which lies inside it.',
+    );
+    expect(h.backend.exists(`${ROOT}/docs/api/a.c4`)).toBe(true);
+  });
+
+  test('a drop into the folder the file is in is not taken', async () => {
+    const { h } = await mount();
+    await fireEvent.click(row('docs'));
+    expect(await drag('docs/b.c4', 'docs')).not.toContain('drop');
+    expect(h.backend.exists(`${ROOT}/docs/b.c4`)).toBe(true);
+    expect(h.workspace.error).toBeNull();
+  });
+
+  test('Move to… asks for the folder, starting from the one the entry is in', async () => {
+    const { h } = await mount();
+    await fireEvent.click(row('docs'));
+    /** Move to… on the file: the field's starting text, then the typed folder submitted. */
+    const moveTo = async (folder: string) => {
+      await fireEvent.contextMenu(row('docs/b.c4'));
+      await pickMenuItem('Move to…');
+      const field = screen.getByRole('textbox', { name: 'Move to folder' }) as HTMLInputElement;
+      const start = field.value;
+      field.value = folder;
+      await fireEvent.keyDown(field, { key: 'Enter' });
+      await flush();
+      return start;
+    };
+    expect(await moveTo('nowhere')).toBe('docs');
+    expect(h.workspace.error).toBe('Cannot move "docs/b.c4": there is no folder "nowhere".');
+    await moveTo('/');
+    expect(h.backend.exists(`${ROOT}/b.c4`)).toBe(true);
+    expect(h.workspace.error).toBeNull();
   });
 });

@@ -3,6 +3,7 @@
 
 import Clipboard from '@lucide/svelte/icons/clipboard';
 import FilePlus from '@lucide/svelte/icons/file-plus';
+import FolderInput from '@lucide/svelte/icons/folder-input';
 import FolderPlus from '@lucide/svelte/icons/folder-plus';
 import GitCompare from '@lucide/svelte/icons/git-compare';
 import Pencil from '@lucide/svelte/icons/pencil';
@@ -16,6 +17,8 @@ export interface TreeMenuActions {
   newFileIn(folder: string): void;
   newFolderIn(folder: string): void;
   rename(row: TreeRow): void;
+  /** Asks for the folder to move the row's file or folder to (drag and drop does the same). */
+  move(row: TreeRow): void;
   remove(row: TreeRow): void;
   showChanges(path: string, name: string): void;
   copyName(name: string): void;
@@ -28,6 +31,7 @@ export function folderMenu(row: TreeRow, act: TreeMenuActions): MenuItem[] {
     { label: 'New file…', icon: FilePlus, onselect: () => act.newFileIn(row.relativePath) },
     { label: 'New folder…', icon: FolderPlus, onselect: () => act.newFolderIn(row.relativePath) },
     { label: 'Rename…', icon: Pencil, onselect: () => act.rename(row) },
+    { label: 'Move to…', icon: FolderInput, onselect: () => act.move(row) },
     { label: 'Delete', icon: Trash2, danger: true, onselect: () => act.remove(row) },
   ];
 }
@@ -50,6 +54,7 @@ export function fileMenu(row: TreeRow, hasStatus: boolean, act: TreeMenuActions)
   items.push(
     { label: 'Copy name', icon: Clipboard, onselect: () => act.copyName(row.name) },
     { label: 'Rename…', icon: Pencil, onselect: () => act.rename(row) },
+    { label: 'Move to…', icon: FolderInput, onselect: () => act.move(row) },
     { label: 'Save As…', icon: Save, onselect: () => act.saveAs(path) },
     { label: 'Delete', icon: Trash2, danger: true, onselect: () => act.remove(row) },
   );

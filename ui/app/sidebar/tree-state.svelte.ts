@@ -10,6 +10,8 @@ export class TreeEditState {
   creatingFolderIn = $state<string | null>(null);
   /** Absolute path of the entry whose row shows the rename field, or null. */
   renamingPath = $state<string | null>(null);
+  /** Absolute path of the entry whose row asks where to move it, or null. */
+  movingPath = $state<string | null>(null);
 
   startNewFile(folder: string): void {
     this.creatingFileIn = folder;
@@ -20,10 +22,14 @@ export class TreeEditState {
   startRename(path: string): void {
     this.renamingPath = path;
   }
+  startMove(path: string): void {
+    this.movingPath = path;
+  }
   cancelAll(): void {
     this.creatingFileIn = null;
     this.creatingFolderIn = null;
     this.renamingPath = null;
+    this.movingPath = null;
   }
 }
 

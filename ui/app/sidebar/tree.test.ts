@@ -6,6 +6,7 @@ import {
   foldersDownTo,
   renameSelection,
   submitCreate,
+  submitMove,
   submitRename,
   type TreeEditView,
 } from './tree';
@@ -133,6 +134,15 @@ describe('inline row answers', () => {
     [' b ', 'a.c4', { action: 'submit', name: 'b' }],
   ])('rename %j from %j → %j', (text, initial, answer) => {
     expect(submitRename(text, initial)).toEqual(answer);
+  });
+  test.each([
+    [' docs/api/ ', 'docs', { action: 'submit', name: 'docs/api' }],
+    ['/', 'docs', { action: 'submit', name: '' }],
+    ['', 'docs', { action: 'submit', name: '' }],
+    ['docs/', 'docs', { action: 'cancel' }],
+    ['', '', { action: 'cancel' }],
+  ])('move to %j from %j → %j', (text, initial, answer) => {
+    expect(submitMove(text, initial)).toEqual(answer);
   });
   test.each([
     ['api.c4', true, [0, 3]],

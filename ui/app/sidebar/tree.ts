@@ -19,6 +19,8 @@ export interface TreeRow {
   expanded?: boolean;
   /** The row shows the rename field instead of its name. */
   renaming?: boolean;
+  /** The row shows the field of the folder to move it to instead of its name. */
+  moving?: boolean;
 }
 
 /** What the inline rows of the tree are doing; set by the header, the menus and the keys. */
@@ -26,6 +28,8 @@ export interface TreeEditView {
   creatingFileIn: string | null;
   creatingFolderIn: string | null;
   renamingPath: string | null;
+  /** Absolute path of the entry whose row asks for the folder to move it to, or null. */
+  movingPath?: string | null;
 }
 
 /** The absolute path a rename of the entry uses: the root, "/", the relative path. */
@@ -75,6 +79,7 @@ export function flattenTree(
           name: entry.name,
           expanded: open,
           renaming: edit.renamingPath === entryPath(root, entry.relative_path),
+          moving: edit.movingPath === entryPath(root, entry.relative_path),
         });
         if (open) {
           inputRows(entry.relative_path, depth + 1);
@@ -89,6 +94,7 @@ export function flattenTree(
           name: entry.name,
           absolutePath: entry.absolute_path,
           renaming: edit.renamingPath === entry.absolute_path,
+          moving: edit.movingPath === entry.absolute_path,
         });
       }
     }
@@ -143,4 +149,13 @@ export function submitRename(text: string, initial: string): InlineSubmit {
 export function renameSelection(text: string, isFile: boolean): [number, number] {
   if (isFile && text.toLowerCase().endsWith('.c4')) return [0, text.length - 3];
   return [0, text.length];
+}
+
+/**
+ * Move to…: the typed folder, relative to the root ("" or "/" for the root itself, slashes
+ * at either end dropped); the unchanged starting text cancels.
+ */
+export function submitMove(text: string, initial: string): InlineSubmit {
+  const folder = text.trim().replace(/^\/+|\/+$/g, '');
+  return folder === initial ? { action: 'cancel' } : { action: 'submit', name: folder };
 }
