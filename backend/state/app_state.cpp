@@ -23,6 +23,8 @@ std::string describe(const J& v) {
     case nlohmann::json::value_t::number_unsigned:
       return "integer `" + v.dump() + "`";
     case nlohmann::json::value_t::number_float:
+      // A file's number too large for a double reads as an infinity (state/partial_json.h).
+      if (!std::isfinite(v.template get<double>())) return "a number out of range";
       return "floating point `" + v.dump() + "`";
     case nlohmann::json::value_t::string:
       return "string " + v.dump();

@@ -4,26 +4,16 @@
 #include <string>
 #include <system_error>
 
+#include "state/partial_json.h"
 #include "support/files.h"
 #include "support/native_path.h"
 #include "support/os_error.h"
-#include "support/utf8.h"
 
 namespace orvo {
 namespace {
 
 [[noreturn]] void fail(const std::string& step, const std::string& cause) {
   throw StateFileError(step + ": " + cause);
-}
-
-// nlohmann prefixes its messages with an exception id that says nothing to a reader.
-std::string parser_message(const std::exception& e) {
-  std::string msg = e.what();
-  if (msg.rfind("[json.exception.", 0) == 0) {
-    const std::size_t close = msg.find("] ");
-    if (close != std::string::npos) msg.erase(0, close + 2);
-  }
-  return msg;
 }
 
 std::string join(const std::vector<std::string>& parts, const char* separator) {
@@ -51,7 +41,6 @@ AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
   try {
     text = read_file(path);
     read = true;
-    if (!is_valid_utf8(text)) unreadable = "stream did not contain valid UTF-8";
   } catch (const FileError& e) {
     // A folder in its place is no file a save could replace: nothing to keep.
     std::error_code ec;
@@ -59,17 +48,25 @@ AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
     unreadable = e.cause;
   }
 
+  // A file cut short, or damaged in any other way (invalid UTF-8 included), keeps what was read
+  // before the damage.
+  PartialJson partial;
   StateReading reading;
   if (unreadable.empty()) {
-    try {
-      reading = app_state_from_file_json(nlohmann::json::parse(text));
-    } catch (const nlohmann::json::exception& e) {
-      unreadable = parser_message(e);
-    } catch (const StateFormatError& e) {
-      unreadable = e.what();
+    partial = read_partial_json(text);
+    if (partial.value && (partial.damage.empty() || !partial.kept.empty())) {
+      try {
+        reading = app_state_from_file_json(*partial.value);
+      } catch (const StateFormatError& e) {
+        unreadable = partial.damage.empty() ? e.what() : partial.damage;
+      }
+    } else {
+      unreadable = partial.damage;
     }
   }
-  if (unreadable.empty() && reading.dropped.empty()) return reading.state;
+  if (unreadable.empty() && partial.damage.empty() && reading.dropped.empty()) {
+    return reading.state;
+  }
 
   // Whatever the next save would lose is kept beside the file first: a copy of a file that was
   // read, the file itself (moved) when it could not be.
@@ -89,9 +86,17 @@ AppState load_state(const std::filesystem::path& file, std::ostream& warnings) {
     warnings << "warning: ignoring unreadable state file " << path << ": " << unreadable << "; "
              << kept << std::endl;
   } else {
-    warnings << "warning: state file " << path
-             << ": using the defaults for what could not be read (" << join(reading.dropped, "; ")
-             << "); " << kept << std::endl;
+    std::vector<std::string> said;
+    if (!partial.damage.empty()) {
+      said.push_back(partial.damage +
+                     "; recovered what was read before it: " + join(partial.kept, ", "));
+    }
+    if (!reading.dropped.empty()) {
+      said.push_back("using the defaults for what could not be read (" +
+                     join(reading.dropped, "; ") + ")");
+    }
+    warnings << "warning: state file " << path << ": " << join(said, "; ") << "; " << kept
+             << std::endl;
   }
   return reading.state;
 }

@@ -15,12 +15,15 @@ struct StateFileError : std::runtime_error {
 };
 
 // A missing file gives the defaults. A damaged one loses only what is damaged: every field
-// that reads well is kept (app_state_from_file_json), the rest take their defaults; a file
-// that cannot be read at all (not JSON, not UTF-8, no regular file, no access) gives the
-// defaults. Either way, before the next save replaces it, it is kept beside as "state.json.bad"
-// (a copy, or the file itself moved when it could not be read; one copy, replacing an older
-// one) and one warning line on `warnings` says what fell back and where the copy is. Throws
-// StateFileError when a folder takes the file's place, or an unreadable file cannot be moved.
+// that reads well is kept (app_state_from_file_json), the rest take their defaults. A file cut
+// short or broken in the middle keeps what was read before the break (read_partial_json: whole
+// members, whole tabs); a number too large for a double is a bad value of its field alone. A
+// file of which nothing can be read (not an object, nothing before the damage, no regular
+// file, no access) gives the defaults. Either way, before the next save replaces it, it is kept
+// beside as "state.json.bad" (a copy, or the file itself moved when it could not be read; one
+// copy, replacing an older one) and one warning line on `warnings` says what was recovered,
+// what fell back and where the copy is. Throws StateFileError when a folder takes the file's
+// place, or an unreadable file cannot be moved.
 AppState load_state(const std::filesystem::path& file, std::ostream& warnings);
 
 // Writes `file` through its sibling "*.json.tmp" with a flush to disk and a rename, so the old

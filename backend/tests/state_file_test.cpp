@@ -126,14 +126,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateNumber,
                                            NumberCase{2.5e-7, "2.5e-7"}, NumberCase{1e300, "1e300"},
                                            NumberCase{123456.789, "123456.789"}));
 
-// What a load says about a file: nothing, which fields fell back, or that none could be read.
-enum class Damage { None, Fields, Whole };
+// What a load says about a file: nothing, which fields fell back, what was recovered from a
+// text broken part way (and which fields fell back), or that none could be read.
+enum class Damage { None, Fields, Broken, Whole };
 
 struct LoadCase {
   const char* label;
   std::string content;
   Damage damage;
   AppState expected;
+  std::string said = "";  // a part of the warning
 
   friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.label; }
 };
@@ -157,6 +159,8 @@ TEST_P(StateLoad, KeepsWhatReadsWellAndCopiesADamagedFile) {
   const std::string text = warnings.str();
   const std::string prefix = GetParam().damage == Damage::Whole
                                  ? "warning: ignoring unreadable state file " + file.string() + ": "
+                             : GetParam().damage == Damage::Broken
+                                 ? "warning: state file " + file.string() + ": parse error at line "
                                  : "warning: state file " + file.string() +
                                        ": using the defaults for what could not be read (";
   if (GetParam().damage == Damage::None) {
@@ -166,6 +170,7 @@ TEST_P(StateLoad, KeepsWhatReadsWellAndCopiesADamagedFile) {
   }
   EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
   EXPECT_GT(text.size(), prefix.size() + 1);
+  EXPECT_NE(text.find(GetParam().said), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   EXPECT_TRUE(text.ends_with("; kept it as " + bad.string() + "\n")) << text;
   EXPECT_EQ(read_file(bad), GetParam().content);
@@ -189,6 +194,52 @@ const char* kPartlyDamaged = R"({
   "export_background": ["white"],
   "window": {"x": 320.5, "y": -7.25, "width": 1280.0, "height": 800, "maximized": "no"}
 })";
+
+// A state with every field set.
+AppState full_state() {
+  return AppState{
+      .folder_path = "/ws",
+      .open_tabs = {{"/ws/a.c4", "a", false}, {"/ws/b.c4", "b", true}, {"/ws/c.c4", "c", false}},
+      .active_tab_path = "/ws/b.c4",
+      .theme = "dark",
+      .view_mode = "code",
+      .single_tab_mode = true,
+      .sidebar_width = 300,
+      .split_ratio = 0.25,
+      .export_background = "white",
+      .window = WindowState{-8, 40, 1280, 800, true},
+  };
+}
+
+// full_state() as the program saves it, cut short at the end of `up_to`'s first occurrence, as
+// a crash or a full disk leaves it.
+std::string saved_up_to(std::string_view up_to) {
+  const std::string text = serialize_app_state(full_state());
+  const std::size_t at = text.find(up_to);
+  if (at == std::string::npos) throw std::logic_error("not in the saved file");
+  return text.substr(0, at + up_to.size());
+}
+
+// The full state with only the fields before `field` (in file order) kept.
+AppState full_state_before(std::string_view field) {
+  const AppState full = full_state();
+  AppState s;
+  for (const std::string_view key :
+       {"folder_path", "open_tabs", "active_tab_path", "theme", "view_mode", "single_tab_mode",
+        "sidebar_width", "split_ratio", "export_background", "window"}) {
+    if (key == field) break;
+    if (key == "folder_path") s.folder_path = full.folder_path;
+    if (key == "open_tabs") s.open_tabs = full.open_tabs;
+    if (key == "active_tab_path") s.active_tab_path = full.active_tab_path;
+    if (key == "theme") s.theme = full.theme;
+    if (key == "view_mode") s.view_mode = full.view_mode;
+    if (key == "single_tab_mode") s.single_tab_mode = full.single_tab_mode;
+    if (key == "sidebar_width") s.sidebar_width = full.sidebar_width;
+    if (key == "split_ratio") s.split_ratio = full.split_ratio;
+    if (key == "export_background") s.export_background = full.export_background;
+  }
+  return s;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateLoad,
@@ -240,7 +291,66 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"theme_not_string", R"({"theme":1,"view_mode":"diagram"})", Damage::Fields,
                  with([](AppState& s) { s.view_mode = "diagram"; })},
         LoadCase{"null_tabs", R"({"open_tabs":null})", Damage::Fields, AppState{}},
+        LoadCase{"cut_after_the_folder", saved_up_to("\"folder_path\": \"/ws\",\n  \"open_t"),
+                 Damage::Broken, full_state_before("open_tabs"),
+                 "missing closing quote; last read: '\"open_t'; expected string literal; "
+                 "recovered what was read before it: folder_path; kept it as"},
+        // A tab half written is left out, even with its path and name: its preview flag, or
+        // more, is lost; the tabs before it are whole and kept.
+        LoadCase{"cut_inside_the_tabs_keeps_the_whole_tabs", saved_up_to("\"name\": \"c\","),
+                 Damage::Broken, with([](AppState& s) {
+                   s.folder_path = "/ws";
+                   s.open_tabs = {{"/ws/a.c4", "a", false}, {"/ws/b.c4", "b", true}};
+                 }),
+                 "recovered what was read before it: folder_path, open_tabs (2 complete "
+                 "entries); kept it as"},
+        // "30" may be the start of "300.0": a number at the very end of the text is left out.
+        LoadCase{"cut_inside_a_number_drops_it", saved_up_to("\"sidebar_width\": 30"),
+                 Damage::Broken, full_state_before("sidebar_width")},
+        // Like a tab: a window cut before `maximized` is left out, though its numbers are whole.
+        LoadCase{"cut_inside_the_window_drops_it", saved_up_to("\"height\": 800,"), Damage::Broken,
+                 full_state_before("window")},
+        LoadCase{"cut_after_a_number_and_space_keeps_it", R"({"theme":"dark","split_ratio":0.25 )",
+                 Damage::Broken, with([](AppState& s) {
+                   s.theme = "dark";
+                   s.split_ratio = 0.25;
+                 })},
+        // Two writers, the second shorter: the leftover end of the first after a whole object.
+        LoadCase{"garbage_after_the_object",
+                 serialize_app_state(full_state()) + "\n    \"maximized\": false\n  }\n}",
+                 Damage::Broken, full_state(),
+                 "recovered what was read before it: folder_path, open_tabs, active_tab_path, "
+                 "theme, view_mode, single_tab_mode, sidebar_width, split_ratio, "
+                 "export_background, window; kept it as"},
+        LoadCase{"invalid_utf8_in_a_tab_name",
+                 "{\"folder_path\":\"/ws\",\"open_tabs\":[{\"path\":\"/a.c4\",\"name\":\"a\"},"
+                 "{\"path\":\"/b.c4\",\"name\":\"b\xFF\"}],\"theme\":\"dark\"}",
+                 Damage::Broken, with([](AppState& s) {
+                   s.folder_path = "/ws";
+                   s.open_tabs = {{"/a.c4", "a", false}};
+                 }),
+                 "ill-formed UTF-8 byte; last read: '\"b\xEF\xBF\xBD'"},
+        // A number too large for a double is a bad value of its field alone.
+        LoadCase{
+            "number_overflow_is_a_bad_value",
+            R"({"theme":"dark","window":{"x":1e400,"y":2,"width":3,"height":4},)"
+            R"("sidebar_width":-1e400,"future":[1e999,2],"split_ratio":0.25})",
+            Damage::Fields, with([](AppState& s) {
+              s.theme = "dark";
+              s.split_ratio = 0.25;
+            }),
+            "(invalid value: a number out of range, expected a finite number at `sidebar_width`; "
+            "invalid value: a number out of range, expected i32 at `window.x`); kept it as"},
+        LoadCase{"overflow_and_a_cut", R"({"sidebar_width":1e400,"theme":"dark","view_mode":)",
+                 Damage::Broken, with([](AppState& s) { s.theme = "dark"; }),
+                 "recovered what was read before it: sidebar_width, theme; using the defaults "
+                 "for what could not be read (invalid value: a number out of range"},
+        LoadCase{"utf8_byte_order_mark", "\xEF\xBB\xBF{\"theme\":\"dark\"}", Damage::None,
+                 with([](AppState& s) { s.theme = "dark"; })},
         LoadCase{"not_json", "{\"theme\": ", Damage::Whole, AppState{}},
+        LoadCase{"nothing_before_the_damage", "{\"open_tabs\": [{\"path\": \"/a.c4\"",
+                 Damage::Whole, AppState{}},
+        LoadCase{"only_spaces", " \n ", Damage::Whole, AppState{}},
         LoadCase{"not_an_object", "[]", Damage::Whole, AppState{}},
         LoadCase{"not_utf8", "{\"theme\":\"\xFF\"}", Damage::Whole, AppState{}},
         LoadCase{"empty_file", "", Damage::Whole, AppState{}}),
