@@ -89,6 +89,39 @@ std::size_t utf16Units(const std::string& text) {
 
 class LayoutPropertyTest : public testing::TestWithParam<Variant> {};
 
+// Every edge as drawn keeps out of the element boxes it does not end on (an empty boundary's
+// frame counts as a box; a boundary it ends on is passed into, its members are not) and, in
+// the directions whose layers run down or up, out of every boundary's label. Sideways, a
+// frame's label runs along the layers beside its top side, where edges from the layers before
+// the frame enter it; there the edges keep clear of the label only where they enter it from
+// its left, which this does not check.
+void checkEdgePaths(const DiagramModel& m, const DiagramLayout& l,
+                    const std::map<std::string, std::vector<std::string>>& members) {
+  struct Obstacle {
+    std::string id;
+    Rect box;
+    bool band;
+  };
+  std::vector<Obstacle> obstacles;
+  const bool vertical = m.direction == Direction::TB || m.direction == Direction::BT;
+  for (const DiagramElement& e : m.elements) {
+    const LayoutNode& n = *l.node(e.id);
+    const bool frame = e.isBoundary && members.count(e.id);
+    if (!frame && !(e.isBoundary && n.width == 0)) obstacles.push_back({e.id, box(n), false});
+    if (e.isBoundary && vertical)
+      obstacles.push_back({e.id, labelBand(n, utf16Units(e.name)), true});
+  }
+  for (const LayoutEdge& e : l.edges) {
+    const std::vector<Point> path = drawnPath(e.points);
+    for (const Obstacle& o : obstacles) {
+      if (!o.band && (o.id == e.source || o.id == e.target)) continue;
+      EXPECT_FALSE(pathEnters(path, shrunk(o.box, 0.5)))
+          << e.source << " -> " << e.target << " runs through "
+          << (o.band ? "the label of " : "the box of ") << o.id;
+    }
+  }
+}
+
 void checkLayout(const DiagramModel& m) {
   const DiagramLayout l = layoutDiagram(m);
 
@@ -192,6 +225,8 @@ void checkLayout(const DiagramModel& m) {
   for (std::size_t i = 0; i < labels.size(); ++i)
     for (std::size_t j = i + 1; j < labels.size(); ++j)
       ASSERT_FALSE(overlap(labels[i], labels[j])) << "labels " << i << " and " << j;
+
+  checkEdgePaths(m, l, members);
 }
 
 TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
