@@ -294,7 +294,7 @@ TEST(LayoutRandomModels, LayoutHoldsTheRendererInvariants) {
 
 // The classic context diagram's customer is in the top layer in every order of the
 // diagram's lines (its only cycle runs through the customer), and at the bottom with
-// direction BT.
+// direction BT in every order too.
 TEST(LayoutAuthorsOrder, TheCustomerStaysOnTopInEveryOrderOfTheLines) {
   std::ifstream in(fs::path(ORVO_SOURCE_DIR) / "core/tests/data/layout/bank-context.c4");
   std::vector<std::string> lines;
@@ -307,16 +307,18 @@ TEST(LayoutAuthorsOrder, TheCustomerStaysOnTopInEveryOrderOfTheLines) {
   do {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    for (const char* direction : {"", "direction BT\n"}) {
-      if (*direction != '\0' && orders % 97 != 0) continue;  // BT in a sample of the orders
-      const DiagramModel m = parseDiagram(direction + text);
+    DiagramModel m = parseDiagram(text);
+    for (const Direction direction : {Direction::TB, Direction::BT}) {
+      m.direction = direction;
       const DiagramLayout l = layoutDiagram(m);
       const double customer = l.node("customer")->y;
       for (const char* other : {"banking", "email", "mainframe"}) {
-        if (*direction == '\0') {
+        if (direction == Direction::TB) {
           ASSERT_LT(customer, l.node(other)->y) << other << " above the customer in\n" << text;
         } else {
-          ASSERT_GT(customer, l.node(other)->y) << other << " below the customer in\n" << text;
+          ASSERT_GT(customer, l.node(other)->y)
+              << other << " below the customer with direction BT in\n"
+              << text;
         }
       }
     }
