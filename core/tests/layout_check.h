@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -175,18 +176,23 @@ inline std::vector<Point> drawnPath(const std::vector<Point>& p) {
   return out;
 }
 
-// Whether the segment a..b runs through the interior of r (touching its sides does not count).
+// Whether the segment a..b runs through the interior of r (touching its sides does not
+// count): no separating axis, neither one of the rectangle's nor the segment's normal, with
+// all four corners on one side of the segment's line.
 inline bool segmentEnters(Point a, Point b, const Rect& r) {
-  double t0 = 0, t1 = 1;
-  const auto clip = [&](double p, double d, double lo, double hi) {
-    if (d == 0) return lo < p && p < hi;
-    double s = (lo - p) / d, e = (hi - p) / d;
-    if (s > e) std::swap(s, e);
-    t0 = std::max(t0, s);
-    t1 = std::min(t1, e);
-    return t0 < t1;
+  if (std::max(a.x, b.x) <= r.left || std::min(a.x, b.x) >= r.right ||
+      std::max(a.y, b.y) <= r.top || std::min(a.y, b.y) >= r.bottom)
+    return false;
+  const auto side = [&](double x, double y) {
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
   };
-  return clip(a.x, b.x - a.x, r.left, r.right) && clip(a.y, b.y - a.y, r.top, r.bottom);
+  const double corners[] = {side(r.left, r.top), side(r.right, r.top), side(r.left, r.bottom),
+                            side(r.right, r.bottom)};
+  const bool above =
+      std::all_of(std::begin(corners), std::end(corners), [](double c) { return c >= 0; });
+  const bool below =
+      std::all_of(std::begin(corners), std::end(corners), [](double c) { return c <= 0; });
+  return !above && !below;
 }
 
 inline bool pathEnters(const std::vector<Point>& path, const Rect& r) {
