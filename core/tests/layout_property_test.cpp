@@ -91,10 +91,11 @@ class LayoutPropertyTest : public testing::TestWithParam<Variant> {};
 
 // Every edge as drawn keeps out of the element boxes it does not end on (an empty boundary's
 // frame counts as a box; a boundary it ends on is passed into, its members are not) and, in
-// the directions whose layers run down or up, out of every boundary's label. Sideways, a
-// frame's label runs along the layers beside its top side, where edges from the layers before
-// the frame enter it; there the edges keep clear of the label only where they enter it from
-// its left, which this does not check.
+// the directions whose layers run down or up, out of every boundary's label. Sideways the
+// label lies along the frame's top side across the frame's first layers, and an edge from an
+// earlier layer that enters the frame through that side near its left end crosses it; the
+// layout keeps only the edges running inside the frame and its straightened lines off the
+// label there, so sideways this is not checked.
 void checkEdgePaths(const DiagramModel& m, const DiagramLayout& l,
                     const std::map<std::string, std::vector<std::string>>& members) {
   struct Obstacle {

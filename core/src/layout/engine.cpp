@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/layout_graph.h"
+#include "orvo/metrics.h"
 
 namespace orvo::layout {
 
@@ -89,11 +90,17 @@ constexpr std::array kOrderingSteps{
 // the layers), between the cluster's left and right borders, is given the width of the
 // boundary's label less the gaps beside it, so that the coordinate step keeps the frame's
 // sides at least the label's width apart, and what follows it on that layer clear of the label.
+// Sideways the label runs along the layers inside the frame's left border (in the layered
+// frame), as deep as the top padding: the left border nodes are made wide enough that what
+// follows them lies past it, with room for an edge's rounded bend.
 void reserveBoundaryLabels(LGraph& g) {
+  const double besideLabel = 2 * (metrics::kClusterPaddingTop + 10 - g.edgesep);
   for (const Cluster& c : g.clusters) {
     const int border = labelBorder(g, c);
     g.nodes[border < 0 ? c.top : border].width =
         std::max(0.0, g.nodes[c.node].width - 2 * g.edgesep);
+    if (border < 0)
+      for (int v : c.left) g.nodes[v].height = besideLabel;  // the layered width, once turned
   }
 }
 

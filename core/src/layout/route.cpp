@@ -139,6 +139,14 @@ class Router {
         f.label = {f.box.left, border == c.top ? y : y - band,
                    std::min(f.box.right, f.box.left + labelWidth(c.node)),
                    border == c.top ? y + band : y};
+      } else {
+        // Sideways the label runs down the layered frame beside its left border: from its
+        // top (LR) or up from its bottom (RL), which the drawing turns to the frame's left.
+        const double length = std::min(f.box.bottom - f.box.top, labelWidth(c.node));
+        const bool fromTop = g_.rankdir == Direction::LR;
+        f.label = {f.box.left, fromTop ? f.box.top : f.box.bottom - length,
+                   std::min(f.box.right, f.box.left + m::kClusterPaddingTop),
+                   fromTop ? f.box.top + length : f.box.bottom};
       }
       frameOf_[c.node] = static_cast<int>(frames_.size());
       frames_.push_back(f);
