@@ -8,9 +8,10 @@
 // between layers meets no box. Its ends are ports spread along the side of the shape that
 // faces the edge (the bottom of the upper end, the top of the lower one), each where a line
 // to the shape's centre would cross that side, with a short straight stub out of the shape
-// (straightened away unless the edge would meet the side too flat), and a boundary's label, at the
-// left of its frame's top, is kept clear: the layer of the border that carries it reaches down over
-// the label, and its dummies lie right of the label (see clearBoundaryLabels).
+// (straightened away unless the edge would meet the side too flat). A boundary's label, at
+// the left of its frame's top, is kept clear: the layer of the border that carries it
+// reaches down over the label, and its dummies lie right of the label (see
+// clearBoundaryLabels in engine.cpp).
 //
 // Pulling straight (string pulling in the corridor): a run of route points is replaced by a
 // straight line where that line keeps a clearance from every box, label box and label and
