@@ -40,6 +40,9 @@ constexpr double kBend = 20;     // distance of the points around a bend from it
 // down; a flatter one takes its stub.
 constexpr double kSteepest = 1.5;
 constexpr double kClearance = 10;  // kept from boxes, label boxes and labels when straightened
+// Route points one straight line may replace at the most: each try checks the layers the
+// line crosses, so an edge through hundreds of layers would cost their square.
+constexpr std::size_t kLongestPull = 16;
 
 struct Rect {
   double left, top, right, bottom;
@@ -281,7 +284,7 @@ class Router {
         return (steep || (i > 0 && j + 1 < pts.size())) && clear(a, b, e, upper, lower);
       };
       std::size_t j = i + 1;
-      while (j < next && straight(j + 1)) ++j;
+      while (j < next && j < i + kLongestPull && straight(j + 1)) ++j;
       taut.push_back(pts[j]);
       i = j;
     }
