@@ -278,13 +278,15 @@ class Router {
     for (std::size_t i = 0; i + 1 < pts.size();) {
       std::size_t next = i + 1;
       while (!keep[next]) ++next;
-      const auto straight = [&](std::size_t j) {
+      // The farthest point within reach that a clear line goes to (one from or to a shape's
+      // side steep enough).
+      const auto steep = [&](std::size_t j) {
         const Point a = pts[i], b = pts[j];
-        const bool steep = std::abs(b.x - a.x) <= kSteepest * std::abs(b.y - a.y);
-        return (steep || (i > 0 && j + 1 < pts.size())) && clear(a, b, e, upper, lower);
+        return (i > 0 && j + 1 < pts.size()) ||
+               std::abs(b.x - a.x) <= kSteepest * std::abs(b.y - a.y);
       };
-      std::size_t j = i + 1;
-      while (j < next && j < i + kLongestPull && straight(j + 1)) ++j;
+      std::size_t j = std::min(next, i + kLongestPull);
+      while (j > i + 1 && !(steep(j) && clear(pts[i], pts[j], e, upper, lower))) --j;
       taut.push_back(pts[j]);
       i = j;
     }
