@@ -4,7 +4,9 @@
 // written and the Export button enabled again ("total_ms"), the page's own measures of its
 // steps ("draw_ms": the backend's drawing and writing, or the SVG into the page's canvas;
 // "encode_ms": the page's PNG or PDF bytes; "write_ms": the page's bytes to the backend and
-// the disk), and the file's size.
+// the disk), and the file's size; then the same picture drawn by `orvo render` from the
+// same file, the peer measured in the same run ("cli_ms", the whole process, and "ratio",
+// the window's total over it).
 // usage: bench/window-export [SIZES...]   (runs this file under Xvfb; default: 30 200)
 // ORVO_EXPORT_FORMATS=PDF (or PNG, SVG, or PDF,PNG) chooses the exports and their order;
 // ORVO_EXPORT_KEEP=FOLDER keeps the exported files there, as genN.png and genN.pdf.
@@ -59,6 +61,7 @@ async function run(size) {
     PDF: path.join(ws, "out.pdf"),
     SVG: path.join(ws, "out.svg"),
   };
+  const totals = {};
   const app = await startApp({
     args: [file],
     env: { ORVO_DIALOG_ANSWERS: formats.map((f) => outputs[f]).join("\n") },
@@ -70,6 +73,7 @@ async function run(size) {
     );
     for (const format of formats) {
       const total = await exportAs(app, format, outputs[format]);
+      totals[format] = total;
       const r = await app.driver.executeScript(READ);
       console.log(
         JSON.stringify({
@@ -91,6 +95,27 @@ async function run(size) {
     }
   } finally {
     await app.stop();
+  }
+  try {
+    for (const format of formats) {
+      const out = path.join(ws, `cli.${format.toLowerCase()}`);
+      const started = Date.now();
+      execFileSync("build/orvo", ["render", file, "-o", out], {
+        stdio: "ignore",
+      });
+      const cli = Date.now() - started;
+      console.log(
+        JSON.stringify({
+          elements: size,
+          format,
+          peer: "orvo render",
+          cli_ms: cli,
+          ratio: Math.round((totals[format] / cli) * 100) / 100,
+          bytes: fs.statSync(out).size,
+        }),
+      );
+    }
+  } finally {
     fs.rmSync(ws, { recursive: true, force: true });
   }
 }

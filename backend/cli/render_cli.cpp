@@ -135,7 +135,7 @@ int run_render_cli(const std::vector<std::string>& args) {
       toStdout ? PictureFormat::Svg : pictureFormatOfPath(*output);
   if (!format) {
     std::cerr << "orvo render: cannot tell the format of " << *output
-              << ": the output's name must end in .svg, .png or .pdf\n";
+              << ": the output's name must end in .svg, .png, .pdf, .mmd, .puml or .md\n";
     return 2;
   }
   const auto source = readSource("render", *input);

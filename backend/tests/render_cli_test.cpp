@@ -259,6 +259,17 @@ TEST_F(RenderCli, PicturesForDocuments) {
   const std::string text = slurp(out("d.svg"));
   EXPECT_EQ(text.find("drill"), std::string::npos);
   EXPECT_NE(text.find(">uses</text>"), std::string::npos);
+  // The PNG is the same image as the diagram's without the drilldown: no badge drawn.
+  const std::string plain = dir.write("plain.c4",
+                                      "person p \"P\"\n"
+                                      "boundary b \"B\" {\n  container c \"C\"\n}\n"
+                                      "p -> b \"uses\"\n"
+                                      "c -> b \"inside\"\n")
+                                .string();
+  ASSERT_EQ(run({drill, "-o", out("d.png")}).code, 0);
+  ASSERT_EQ(run({plain, "-o", out("plain.png")}).code, 0);
+  EXPECT_FALSE(slurp(out("d.png")).empty());
+  EXPECT_TRUE(slurp(out("d.png")) == slurp(out("plain.png")));
   // The PDF holds its texts as text: fonts with their character maps.
   ASSERT_EQ(run({drill, "-o", out("d.pdf")}).code, 0);
   const std::string pdf = slurp(out("d.pdf"));
@@ -318,7 +329,8 @@ TEST_F(RenderCli, FailuresAndUsage) {
   }
   for (const char* name : {"bad.png", "z.png", "x.jpg", "x"})
     EXPECT_FALSE(std::filesystem::exists(out(name))) << name;
-  EXPECT_NE(run({input, "-o", out("x.jpg")}).err.find("must end in .svg, .png or .pdf"),
+  EXPECT_NE(run({input, "-o", out("x.jpg")})
+                .err.find("must end in .svg, .png, .pdf, .mmd, .puml or .md\n"),
             std::string::npos);
   // The layout's own error text, alone on its line.
   try {

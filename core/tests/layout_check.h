@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "orvo/layout.h"
 
@@ -149,6 +151,69 @@ inline testing::AssertionResult routedBetween(const DiagramLayout& l, const Layo
   for (const Point& p : e.points)
     if (samePoint(p, *e.labelCentre)) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "the label centre of " << name << " is not on the edge";
+}
+
+// The edge as the renderer draws it (a quadratic curve through the midpoints between its
+// points, each point the control of its bend, straight from the first point and into the
+// last), followed in chords of a sixteenth of each curve.
+inline std::vector<Point> drawnPath(const std::vector<Point>& p) {
+  std::vector<Point> out;
+  if (p.empty()) return out;
+  out.push_back(p.front());
+  const auto mid = [](Point a, Point b) { return Point{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  Point from = p.front();
+  for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+    const Point c = p[i], to = mid(p[i], p[i + 1]);
+    constexpr int kSteps = 16;
+    for (int k = 1; k <= kSteps; ++k) {
+      const double t = static_cast<double>(k) / kSteps, u = 1 - t;
+      out.push_back({u * u * from.x + 2 * t * u * c.x + t * t * to.x,
+                     u * u * from.y + 2 * t * u * c.y + t * t * to.y});
+    }
+    from = to;
+  }
+  out.push_back(p.back());
+  return out;
+}
+
+// Whether the segment a..b runs through the interior of r (touching its sides does not
+// count): no separating axis, neither one of the rectangle's nor the segment's normal, with
+// all four corners on one side of the segment's line.
+inline bool segmentEnters(Point a, Point b, const Rect& r) {
+  if (std::max(a.x, b.x) <= r.left || std::min(a.x, b.x) >= r.right ||
+      std::max(a.y, b.y) <= r.top || std::min(a.y, b.y) >= r.bottom)
+    return false;
+  const auto side = [&](double x, double y) {
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+  };
+  const double corners[] = {side(r.left, r.top), side(r.right, r.top), side(r.left, r.bottom),
+                            side(r.right, r.bottom)};
+  const bool above =
+      std::all_of(std::begin(corners), std::end(corners), [](double c) { return c >= 0; });
+  const bool below =
+      std::all_of(std::begin(corners), std::end(corners), [](double c) { return c <= 0; });
+  return !above && !below;
+}
+
+inline bool pathEnters(const std::vector<Point>& path, const Rect& r) {
+  for (std::size_t i = 1; i < path.size(); ++i)
+    if (segmentEnters(path[i - 1], path[i], r)) return true;
+  return false;
+}
+
+// A rectangle less `by` on every side: a drawn curve followed in chords may cut a box's
+// side by a fraction of a unit where the curve only touches it.
+inline Rect shrunk(const Rect& r, double by) {
+  return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
+// Where a boundary's label is drawn: from the frame's left side to the estimated end of its
+// text ("«boundary»  " and the name at 7.5 units a character, 14 in from the side), and from
+// the frame's top down to the top padding that holds it.
+inline Rect labelBand(const LayoutNode& frame, std::size_t nameUnits) {
+  const Rect f = box(frame);
+  const double textEnd = f.left + 14 + static_cast<double>(12 + nameUnits) * 7.5;
+  return {f.left, f.top, std::min(f.right, textEnd), std::min(f.bottom, f.top + 36)};
 }
 
 }  // namespace orvo::layout_check

@@ -89,6 +89,40 @@ std::size_t utf16Units(const std::string& text) {
 
 class LayoutPropertyTest : public testing::TestWithParam<Variant> {};
 
+// Every edge as drawn keeps out of the element boxes it does not end on (an empty boundary's
+// frame counts as a box; a boundary it ends on is passed into, its members are not) and, in
+// the directions whose layers run down or up, out of every boundary's label. Sideways the
+// label lies along the frame's top side across the frame's first layers, and an edge from an
+// earlier layer that enters the frame through that side near its left end crosses it; the
+// layout keeps only the edges running inside the frame and its straightened lines off the
+// label there, so sideways this is not checked.
+void checkEdgePaths(const DiagramModel& m, const DiagramLayout& l,
+                    const std::map<std::string, std::vector<std::string>>& members) {
+  struct Obstacle {
+    std::string id;
+    Rect box;
+    bool band;
+  };
+  std::vector<Obstacle> obstacles;
+  const bool vertical = m.direction == Direction::TB || m.direction == Direction::BT;
+  for (const DiagramElement& e : m.elements) {
+    const LayoutNode& n = *l.node(e.id);
+    const bool frame = e.isBoundary && members.count(e.id);
+    if (!frame && !(e.isBoundary && n.width == 0)) obstacles.push_back({e.id, box(n), false});
+    if (e.isBoundary && vertical)
+      obstacles.push_back({e.id, labelBand(n, utf16Units(e.name)), true});
+  }
+  for (const LayoutEdge& e : l.edges) {
+    const std::vector<Point> path = drawnPath(e.points);
+    for (const Obstacle& o : obstacles) {
+      if (!o.band && (o.id == e.source || o.id == e.target)) continue;
+      EXPECT_FALSE(pathEnters(path, shrunk(o.box, 0.5)))
+          << e.source << " -> " << e.target << " runs through "
+          << (o.band ? "the label of " : "the box of ") << o.id;
+    }
+  }
+}
+
 void checkLayout(const DiagramModel& m) {
   const DiagramLayout l = layoutDiagram(m);
 
@@ -192,6 +226,8 @@ void checkLayout(const DiagramModel& m) {
   for (std::size_t i = 0; i < labels.size(); ++i)
     for (std::size_t j = i + 1; j < labels.size(); ++j)
       ASSERT_FALSE(overlap(labels[i], labels[j])) << "labels " << i << " and " << j;
+
+  checkEdgePaths(m, l, members);
 }
 
 TEST_P(LayoutPropertyTest, LayoutHoldsTheRendererInvariants) {
@@ -259,7 +295,7 @@ TEST(LayoutRandomModels, LayoutHoldsTheRendererInvariants) {
 
 // The classic context diagram's customer is in the top layer in every order of the
 // diagram's lines (its only cycle runs through the customer), and at the bottom with
-// direction BT.
+// direction BT in every order too.
 TEST(LayoutAuthorsOrder, TheCustomerStaysOnTopInEveryOrderOfTheLines) {
   std::ifstream in(fs::path(ORVO_SOURCE_DIR) / "core/tests/data/layout/bank-context.c4");
   std::vector<std::string> lines;
@@ -272,16 +308,18 @@ TEST(LayoutAuthorsOrder, TheCustomerStaysOnTopInEveryOrderOfTheLines) {
   do {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    for (const char* direction : {"", "direction BT\n"}) {
-      if (*direction != '\0' && orders % 97 != 0) continue;  // BT in a sample of the orders
-      const DiagramModel m = parseDiagram(direction + text);
+    DiagramModel m = parseDiagram(text);
+    for (const Direction direction : {Direction::TB, Direction::BT}) {
+      m.direction = direction;
       const DiagramLayout l = layoutDiagram(m);
       const double customer = l.node("customer")->y;
       for (const char* other : {"banking", "email", "mainframe"}) {
-        if (*direction == '\0') {
+        if (direction == Direction::TB) {
           ASSERT_LT(customer, l.node(other)->y) << other << " above the customer in\n" << text;
         } else {
-          ASSERT_GT(customer, l.node(other)->y) << other << " below the customer in\n" << text;
+          ASSERT_GT(customer, l.node(other)->y)
+              << other << " below the customer with direction BT in\n"
+              << text;
         }
       }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/layout_graph.h"
+#include "orvo/metrics.h"
 
 namespace orvo::layout {
 
@@ -50,6 +51,24 @@ void checkLayeredSize(LGraph& g) {
   throw LayoutError(message);
 }
 
+// A boundary's label is drawn at the left of its frame's top. On the layer of the border
+// that carries it, the border node goes first inside the cluster, right after the left
+// border, so that every edge entering or leaving the frame there lies to the right of the
+// label (the border node is given the label's width below).
+void clearBoundaryLabels(LGraph& g) {
+  for (const Cluster& c : g.clusters) {
+    const int border = labelBorder(g, c);
+    if (border < 0) continue;
+    const int rank = g.nodes[border].rank;
+    std::vector<int>& layer = g.layers[rank];
+    const int left = g.nodes[c.left[rank - c.minRank]].order;
+    const int from = g.nodes[border].order;
+    if (from < left) continue;  // cannot happen: the borders enclose their cluster
+    std::rotate(layer.begin() + left + 1, layer.begin() + from, layer.begin() + from + 1);
+    for (int k = left + 1; k <= from; ++k) g.nodes[layer[k]].order = k;
+  }
+}
+
 struct Step {
   const char* name;
   void (*run)(LGraph&);
@@ -64,14 +83,25 @@ constexpr std::array kOrderingSteps{
     Step{"check layered size", checkLayeredSize},
     Step{"build layered graph", buildLayeredGraph},
     Step{"order layers", orderLayers},
+    Step{"clear boundary labels", clearBoundaryLabels},
 };
 
-// A cluster's top border node, on the first layer of the cluster between its left and right
-// borders, is given the width of the boundary's label less the gaps beside it, so that the
-// coordinate step keeps the frame's sides at least the label's width apart.
+// The border node on the label's layer (the top border sideways, where the label runs along
+// the layers), between the cluster's left and right borders, is given the width of the
+// boundary's label less the gaps beside it, so that the coordinate step keeps the frame's
+// sides at least the label's width apart, and what follows it on that layer clear of the label.
+// Sideways the label runs along the layers inside the frame's left border (in the layered
+// frame), as deep as the top padding: the left border nodes are made wide enough that what
+// follows them lies past it, with room for an edge's rounded bend.
 void reserveBoundaryLabels(LGraph& g) {
-  for (const Cluster& c : g.clusters)
-    g.nodes[c.top].width = std::max(0.0, g.nodes[c.node].width - 2 * g.edgesep);
+  const double besideLabel = 2 * (metrics::kClusterPaddingTop + 10 - g.edgesep);
+  for (const Cluster& c : g.clusters) {
+    const int border = labelBorder(g, c);
+    g.nodes[border < 0 ? c.top : border].width =
+        std::max(0.0, g.nodes[c.node].width - 2 * g.edgesep);
+    if (border < 0)
+      for (int v : c.left) g.nodes[v].height = besideLabel;  // the layered width, once turned
+  }
 }
 
 // The steps that place the ordered graph, by the sizes of its boxes.

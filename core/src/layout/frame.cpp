@@ -27,8 +27,6 @@ struct Box {
 
 }  // namespace
 
-bool sideways(const LGraph& g) { return g.rankdir == Direction::LR || g.rankdir == Direction::RL; }
-
 // Layers always run top to bottom while coordinates are assigned; a sideways
 // drawing exchanges each node's width and height for that time.
 void turnSizesToLayers(LGraph& g) {

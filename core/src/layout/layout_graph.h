@@ -130,6 +130,20 @@ int clusterAtRank(const LGraph& g, const ClusterPath& path, int r, RankOf rankOf
   return path.clusters[i];
 }
 
+// Whether the layers run across the drawing (LR, RL) rather than down or up it.
+inline bool sideways(const LGraph& g) {
+  return g.rankdir == Direction::LR || g.rankdir == Direction::RL;
+}
+
+// The border node of a cluster on whose layer the boundary's label is drawn, in the
+// directions where that is one layer: the top border top-down, the bottom border bottom-up
+// (the label sits at the frame's top). Sideways the label runs along the layers: -1.
+inline int labelBorder(const LGraph& g, const Cluster& c) {
+  if (g.rankdir == Direction::TB) return c.top;
+  if (g.rankdir == Direction::BT) return c.bottom;
+  return -1;
+}
+
 // The largest proper layered graph (real, dummy and border nodes) laid out.
 inline constexpr std::int64_t kMaxLayeredNodes = 200'000;
 

@@ -1,10 +1,11 @@
-// Edge ends on the drawn shapes. Each end lies where the line from its neighbouring
-// route point toward the node's centre first meets the shape as drawn: a rounded box,
+// Edge ends on the drawn shapes. Each end lies where its stub, the line from its
+// neighbouring route point through its port (toward the node's centre for a self-loop),
+// first meets the shape as drawn: a rounded box,
 // a person's head or body, a database's cylinder with its curved top and bottom, a
 // boundary's rounded frame (an empty one too). Every shape is a union of convex pieces (rectangles,
 // discs, the cylinder); the line's first entry is the earliest entry into any
-// piece, found in closed form for rectangles and discs and by bisection for the
-// cylinder, which holds the centre.
+// piece, found in closed form for rectangles and discs and for the cylinder by
+// fine steps and bisection.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -80,9 +81,17 @@ bool inCylinder(Point p, double left, double top, double right, double bottom) {
   return p.y >= top + depth && p.y <= bottom - depth;
 }
 
+// The first inside sample of the segment in fine steps, then bisection between it and the
+// sample before (the cylinder's outline is crossed once between them at these step sizes).
 double enterCylinder(const Segment& s, double left, double top, double right, double bottom) {
   if (inCylinder(s.from, left, top, right, bottom)) return 0;
-  double lo = 0, hi = 1;  // outside at lo, inside at hi (the centre)
+  constexpr int kSamples = 256;
+  int first = 1;
+  while (first <= kSamples &&
+         !inCylinder(s.at(static_cast<double>(first) / kSamples), left, top, right, bottom))
+    ++first;
+  if (first > kSamples) return kNever;
+  double lo = static_cast<double>(first - 1) / kSamples, hi = static_cast<double>(first) / kSamples;
   for (int k = 0; k < 60; ++k) {
     const double mid = (lo + hi) / 2;
     (inCylinder(s.at(mid), left, top, right, bottom) ? hi : lo) = mid;
@@ -90,18 +99,10 @@ double enterCylinder(const Segment& s, double left, double top, double right, do
   return hi;
 }
 
-// Where the line from p toward the centre of n first meets n's drawn shape.
-Point clip(const Node& n, Point p) {
-  if (n.width == 0 && n.height == 0) return {n.x, n.y};
+// The first t at which the segment is inside n's drawn shape.
+double enterShape(const Node& n, const Segment& s) {
   const double left = n.x - n.width / 2, right = n.x + n.width / 2;
   const double top = n.y - n.height / 2, bottom = n.y + n.height / 2;
-  // A point within the box is moved out along the same line first.
-  const double dx = p.x - n.x, dy = p.y - n.y;
-  const double length = std::hypot(dx, dy);
-  if (length == 0) return {n.x, n.y};
-  const double reach = n.width + n.height;
-  if (length < reach) p = {n.x + dx / length * reach, n.y + dy / length * reach};
-  const Segment s{p, {n.x, n.y}};
   double t = kNever;
   if (n.kind == NodeKind::Cluster || n.outline == Outline::Frame) {
     t = enterRoundedRect(s, left, top, right, bottom, m::kBoundaryRadius);
@@ -115,17 +116,57 @@ Point clip(const Node& n, Point p) {
   } else {
     t = enterRoundedRect(s, left, top, right, bottom, m::kBoxRadius);
   }
+  return t;
+}
+
+// Where the line from p toward the centre of n first meets n's drawn shape.
+Point clip(const Node& n, Point p) {
+  if (n.width == 0 && n.height == 0) return {n.x, n.y};
+  // A point within the box is moved out along the same line first.
+  const double dx = p.x - n.x, dy = p.y - n.y;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return {n.x, n.y};
+  const double reach = n.width + n.height;
+  if (length < reach) p = {n.x + dx / length * reach, n.y + dy / length * reach};
+  const Segment s{p, {n.x, n.y}};
+  const double t = enterShape(n, s);
   return t == kNever ? Point{n.x, n.y} : s.at(t);
+}
+
+// Where the line from p (outside n) through `port` first meets n's drawn shape, followed
+// up to the point of the line nearest the centre (inside the shape for a port within the
+// side's range); toward the centre should it miss the shape.
+Point clipThrough(const Node& n, Point p, Point port) {
+  if (n.width == 0 && n.height == 0) return {n.x, n.y};
+  const double dx = port.x - p.x, dy = port.y - p.y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 == 0) return clip(n, p);
+  const double along = ((n.x - p.x) * dx + (n.y - p.y) * dy) / length2;
+  if (along <= 0) return clip(n, p);
+  const Segment s{p, {p.x + dx * along, p.y + dy * along}};
+  const double t = enterShape(n, s);
+  return t == kNever ? clip(n, p) : s.at(t);
 }
 
 }  // namespace
 
+// A routed edge's first and last points are its ports on the sides of its shapes, each
+// after a straight stub: the end goes on along the stub onto the drawn shape. A self-loop's
+// ends are added toward its node's centre.
 void clipEdgeEnds(LGraph& g) {
   for (Edge& e : g.edges) {
-    const Point first = clip(g.nodes[e.source], e.points.front());
-    const Point last = clip(g.nodes[e.target], e.points.back());
-    e.points.insert(e.points.begin(), first);
-    e.points.push_back(last);
+    const Node& source = g.nodes[e.source];
+    const Node& target = g.nodes[e.target];
+    if (e.source == e.target) {
+      const Point first = clip(source, e.points.front());
+      const Point last = clip(target, e.points.back());
+      e.points.insert(e.points.begin(), first);
+      e.points.push_back(last);
+      continue;
+    }
+    const std::size_t n = e.points.size();
+    e.points.front() = clipThrough(source, e.points[1], e.points.front());
+    e.points.back() = clipThrough(target, e.points[n - 2], e.points.back());
   }
 }
 
