@@ -41,15 +41,17 @@ export class AppSession {
 
   /**
    * Wires everything for the life of the page and runs the start-up restore; resolves once
-   * the window has been shown. The returned function undoes the wiring. A second call
-   * gets the first one's answer: the session starts once.
+   * the window has been shown. `buildPage` runs between the restore and the show, so a
+   * caller that starts the session before the page exists builds it once, already restored.
+   * The returned function undoes the wiring. A second call gets the first one's answer: the
+   * session starts once.
    */
-  start(): Promise<() => void> {
-    this.#started ??= this.#start();
+  start(buildPage?: () => Promise<void>): Promise<() => void> {
+    this.#started ??= this.#start(buildPage);
     return this.#started;
   }
 
-  async #start(): Promise<() => void> {
+  async #start(buildPage?: () => Promise<void>): Promise<() => void> {
     const stops: Array<() => void> = [];
     stops.push(this.startSaving());
     stops.push(this.stores.workspace.watchConflicts());
@@ -59,14 +61,14 @@ export class AppSession {
       this.listenFsChanges(),
       this.listenFocus(),
     ];
-    await this.startupRestore();
+    await this.startupRestore(buildPage);
     for (const stop of await Promise.all(pending)) stops.push(stop);
     return () => {
       for (const stop of stops) stop();
     };
   }
 
-  async startupRestore(): Promise<void> {
+  async startupRestore(buildPage?: () => Promise<void>): Promise<void> {
     const { workspace, theme, viewMode, layout, exportBackground } = this.stores;
     try {
       const state = await this.#cmd.stateLoad();
@@ -86,6 +88,11 @@ export class AppSession {
     await this.openLaunchTarget();
     this.restoreDone = true;
     if (this.#saving) this.#scheduleSave();
+    try {
+      await buildPage?.();
+    } catch (e) {
+      console.error('building the page failed:', e);
+    }
     try {
       await this.win.show();
     } catch (e) {
