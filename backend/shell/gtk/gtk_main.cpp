@@ -1,4 +1,6 @@
 // The window on GTK 3 + WebKitGTK 4.1: the module's entry point.
+#include <glib/gstdio.h>
+
 #include <stdexcept>
 
 #include "shell/gtk/gtk_host.h"
@@ -7,6 +9,25 @@
 extern "C" void orvo_ui_register_resource(void);
 
 namespace orvo::shell {
+namespace {
+
+// Whether the machine has a GPU that GL can draw with: a DRM render node the process may open.
+bool has_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (!dir) return false;
+  bool found = false;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    if (!g_str_has_prefix(name, "renderD")) continue;
+    gchar* path = g_build_filename("/dev/dri", name, nullptr);
+    found = g_access(path, R_OK | W_OK) == 0;
+    g_free(path);
+    if (found) break;
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+}  // namespace
 
 // The module's entry point, looked up by the executable's loader.
 extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppPaths& paths,
@@ -17,6 +38,10 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   // 200-element render took 100+ ms instead of ~20 ms. The web process reads its engine
   // options from the environment it inherits; a value the user set stays.
   g_setenv("JSC_useOMGInlining", "false", FALSE);
+  // Without a GPU (a virtual machine, a remote or virtual display) Mesa runs GL in software,
+  // and Skia's GPU path on it paints slower than its CPU path: the restored window's first
+  // frame came ~50-70 ms later. A value the user set stays.
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   g_set_prgname("com.orvo.app");
   g_set_application_name("orvo");
   if (!gtk_init_check(nullptr, nullptr))
