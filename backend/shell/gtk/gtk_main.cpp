@@ -1,6 +1,7 @@
 // The window on GTK 3 + WebKitGTK 4.1: the module's entry point.
 #include <glib/gstdio.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "shell/gtk/gtk_host.h"
@@ -39,9 +40,11 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   // options from the environment it inherits; a value the user set stays.
   g_setenv("JSC_useOMGInlining", "false", FALSE);
   // Without a GPU (a virtual machine, a remote or virtual display) Mesa runs GL in software,
-  // and Skia's GPU path on it paints slower than its CPU path: the restored window's first
-  // frame came ~50-70 ms later. A value the user set stays.
-  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // and WebKit drawing through it is slower than drawing on the CPU: the restored window's
+  // first frame came ~60 ms later with Skia's GPU path and another ~25 ms later with
+  // accelerated compositing. A value the user set stays.
+  const bool gpu = has_render_node();
+  if (!gpu) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   g_set_prgname("com.orvo.app");
   g_set_application_name("orvo");
   if (!gtk_init_check(nullptr, nullptr))
@@ -50,7 +53,9 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
 
   // The shell lives until the process ends: the watcher thread may still emit into it.
   auto* core = new ShellCore({paths, commands, options.launch});
-  auto* page = new WebKitPage(*core, {options.automation});
+  const bool software =
+      !gpu || options.automation || std::getenv("ORVO_SOFTWARE_RENDERING") != nullptr;
+  auto* page = new WebKitPage(*core, {options.automation, software});
   auto* window = new GtkWindowOps(*core);
   auto* dialogs = new GtkDialogs(window->window());
   core->attach(*window, *dialogs, *page);
