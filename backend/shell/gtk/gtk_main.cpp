@@ -42,9 +42,13 @@ extern "C" __attribute__((visibility("default"))) void orvo_shell_run(const AppP
   // Without a GPU (a virtual machine, a remote or virtual display) Mesa runs GL in software,
   // and WebKit drawing through it is slower than drawing on the CPU: the restored window's
   // first frame came ~60 ms later with Skia's GPU path and another ~25 ms later with
-  // accelerated compositing. A value the user set stays.
+  // accelerated compositing. The DMA-BUF renderer, of no use then, also set up GL in both
+  // processes before the page was asked for (~50 ms in this one). A value the user set stays.
   const bool gpu = has_render_node();
-  if (!gpu) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  if (!gpu) {
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
   g_set_prgname("com.orvo.app");
   g_set_application_name("orvo");
   if (!gtk_init_check(nullptr, nullptr))
