@@ -23,5 +23,14 @@ const stores = createStores({ invoke, listen }, windowOps);
 
 // The preview draws synchronously on every change, so the core is loaded before the page
 // is built; a failed load still builds it, and the preview shows why it cannot draw.
-await loadCore().catch((err: unknown) => console.error('diagram core failed to load', err));
-mount(App, { target: document.getElementById('app')!, props: { stores } });
+const coreLoaded = loadCore().catch((err: unknown) =>
+  console.error('diagram core failed to load', err),
+);
+
+// The start-up restore's commands run while the core loads; the page is then built once,
+// with the restored workspace (the editor, the diagram), and the window shown. App's own
+// start of the session gets this same one.
+void stores.session.start(async () => {
+  await coreLoaded;
+  mount(App, { target: document.getElementById('app')!, props: { stores } });
+});

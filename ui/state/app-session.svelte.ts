@@ -52,15 +52,17 @@ export class AppSession {
 
   /**
    * Wires everything for the life of the page and runs the start-up restore; resolves once
-   * the window has been shown. The returned function undoes the wiring. A second call
-   * gets the first one's answer: the session starts once.
+   * the window has been shown. `buildPage` runs between the restore and the show, so a
+   * caller that starts the session before the page exists builds it once, already restored.
+   * The returned function undoes the wiring. A second call gets the first one's answer: the
+   * session starts once.
    */
-  start(): Promise<() => void> {
-    this.#started ??= this.#start();
+  start(buildPage?: () => Promise<void>): Promise<() => void> {
+    this.#started ??= this.#start(buildPage);
     return this.#started;
   }
 
-  async #start(): Promise<() => void> {
+  async #start(buildPage?: () => Promise<void>): Promise<() => void> {
     const stops: Array<() => void> = [];
     stops.push(this.startSaving());
     stops.push(this.stores.workspace.watchConflicts());
@@ -70,7 +72,7 @@ export class AppSession {
       this.listenFsChanges(),
       this.listenFocus(),
     ];
-    await this.startupRestore();
+    await this.startupRestore(buildPage);
     for (const stop of await Promise.all(pending)) stops.push(stop);
     return () => {
       for (const stop of stops) stop();
@@ -78,12 +80,13 @@ export class AppSession {
   }
 
   /**
-   * Restores the saved state, then shows the window; resolves once it is shown. A restore
-   * still running after RESTORE_SHOW_LIMIT_MS does not keep the window hidden, and saving
-   * starts then too, as soon as the saved settings are applied: the workspace keeps its saved
-   * record until its restore has opened it.
+   * Restores the saved state, builds the page (already restored, so it is built once) and
+   * then shows the window; resolves once it is shown. A restore still running after
+   * RESTORE_SHOW_LIMIT_MS does not keep the window hidden: the page is built and shown, the
+   * restore goes on behind it, and saving starts then too, as soon as the saved settings are
+   * applied: the workspace keeps its saved record until its restore has opened it.
    */
-  async startupRestore(): Promise<void> {
+  async startupRestore(buildPage?: () => Promise<void>): Promise<void> {
     const restored = this.#restore();
     let limit: ReturnType<typeof setTimeout> | undefined;
     const limitPassed = new Promise<void>((resolve) => {
@@ -95,6 +98,11 @@ export class AppSession {
     });
     await Promise.race([restored, limitPassed]);
     clearTimeout(limit);
+    try {
+      await buildPage?.();
+    } catch (e) {
+      console.error('building the page failed:', e);
+    }
     try {
       await this.win.show();
     } catch (e) {

@@ -61,6 +61,7 @@ class GtkDialogs : public NativeDialogs {
 
 struct WebKitOptions {
   bool automation = false;  // let WebKitWebDriver drive the view (end-to-end tests)
+  bool software = false;    // draw without GL (no GPU, or asked for)
 };
 
 // The web view showing the embedded UI at app://main/, with the page's side of the bridge

@@ -107,7 +107,7 @@ WebKitPage::WebKitPage(ShellCore& core, const WebKitOptions& options) : core_(co
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, std::getenv("ORVO_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  if (options.automation || std::getenv("ORVO_SOFTWARE_RENDERING"))
+  if (options.software)
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
