@@ -27,6 +27,7 @@ struct LaneRunner::State {
   struct Job {
     std::string command;
     Json args;
+    bool answering = false;  // finished, its answer on its way before its lane moves on
   };
 
   State(Run run_command, Deliver deliver_answer, std::chrono::milliseconds limit,
@@ -54,8 +55,10 @@ struct LaneRunner::State {
             std::vector<std::pair<std::uint64_t, CommandResult>>& answers) {
     const CommandLanes::Next next = lanes.next(CommandLanes::Clock::now());
     for (const std::uint64_t id : next.abandon) {
+      Job& job = jobs[id];
+      if (job.answering) continue;  // it has finished just now: its own answer goes out
       CommandResult result;
-      result.error = query_abandoned_text(jobs[id].command, lanes.query_limit());
+      result.error = query_abandoned_text(job.command, lanes.query_limit());
       jobs.erase(id);
       --running;
       answers.emplace_back(id, std::move(result));
@@ -78,16 +81,21 @@ struct LaneRunner::State {
     if (stopping) answers.clear();
   }
 
+  // A finished command's answer is delivered before its lane counts it as finished, so the
+  // next command of that lane (a read after a write of the same file) cannot answer first.
   void finished(const std::shared_ptr<State>& self, std::uint64_t id, CommandResult result) {
+    bool answer = false;
+    {
+      std::lock_guard lock(mutex);
+      const auto job = jobs.find(id);
+      if (job != jobs.end() && !stopping) answer = job->second.answering = true;
+    }
+    if (answer) deliver(id, std::move(result));
     std::vector<std::pair<std::uint64_t, CommandResult>> answers;
     {
       std::lock_guard lock(mutex);
       lanes.finish(id);
-      const bool abandoned = jobs.erase(id) == 0;
-      if (!abandoned) {
-        --running;
-        answers.emplace_back(id, std::move(result));
-      }
+      if (jobs.erase(id) != 0) --running;  // not abandoned meanwhile
       pump(self, answers);
       changed.notify_all();
     }

@@ -319,6 +319,37 @@ TEST(LaneRunner, ASaveOfAnotherFileAnswersBeforeASlowExport) {
                                              "file_write /w/big.png"}));
 }
 
+// The page sees the answers of one lane in the order the commands ran, even when handing an
+// answer over takes a while (the window's thread busy): a read after two writes never answers
+// before the second write.
+TEST(LaneRunner, AnswersOfOneLaneArriveInTheOrderTheyRan) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::uint64_t> delivered;
+  LaneRunner runner(
+      [](const std::string&, const Json&) {
+        CommandResult result;
+        result.ok = true;
+        result.value = nullptr;
+        return result;
+      },
+      [&](std::uint64_t ticket, CommandResult) {
+        if (ticket % 2 == 1) std::this_thread::sleep_for(20ms);  // a slow hand-over
+        std::lock_guard lock(mutex);
+        delivered.push_back(ticket);
+        changed.notify_all();
+      });
+  std::vector<std::uint64_t> sent;
+  for (int i = 0; i < 3; ++i) {
+    sent.push_back(runner.submit("file_write", Json{{"path", "/w/a.c4"}}));
+    sent.push_back(runner.submit("file_write", Json{{"path", "/w/a.c4"}}));
+    sent.push_back(runner.submit("file_read", Json{{"path", "/w/a.c4"}}));
+  }
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return delivered.size() == sent.size(); });
+  EXPECT_EQ(delivered, sent);
+}
+
 // A write hung on a dead disk: stop gives up after its grace, so the process can end.
 TEST(LaneRunner, StopReturnsWhileACommandHangs) {
   const auto gate = std::make_shared<Gate>();
