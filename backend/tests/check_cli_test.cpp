@@ -189,7 +189,9 @@ TEST_F(CheckCli, SarifNamesFilesBelowTheCurrentFolderRelativeToIt) {
   const CliRun r = capture(run_check_cli, {"--format", "sarif", "warns.c4", errs, outside});
   std::filesystem::current_path(oldCwd);
   const auto run = nlohmann::json::parse(r.out)["runs"][0];
-  EXPECT_EQ(run["originalUriBaseIds"]["%SRCROOT%"]["uri"], "file://" + root + "/");
+  // A drive path (C:/...) takes a third slash after file://, as a POSIX path has its own.
+  const std::string rootUri = (root.front() == '/' ? "file://" : "file:///") + root + "/";
+  EXPECT_EQ(run["originalUriBaseIds"]["%SRCROOT%"]["uri"], rootUri);
   std::vector<std::string> locations;
   for (const auto& result : run["results"])
     locations.push_back(result["locations"][0]["physicalLocation"]["artifactLocation"].dump());
