@@ -105,39 +105,36 @@ class DirectoryChanges : public WatchSystem {
   void read(std::vector<WatchRecord>& out) override {
     for (auto it = roots_.begin(); it != roots_.end();) {
       Root& root = **it;
+      bool ended = false;
       if (root.reading) {
         DWORD bytes = 0;
         if (::GetOverlappedResult(root.folder, &root.overlapped, &bytes, FALSE) != 0) {
           root.reading = false;
           take(root, bytes, out);
-        } else if (const DWORD code = ::GetLastError(); code == ERROR_NOTIFY_ENUM_DIR) {
-          // The overflow as the asynchronous read reports it: not the folder's end.
+        } else if (const DWORD code = ::GetLastError(); code != ERROR_IO_INCOMPLETE) {
           root.reading = false;
-          out.push_back(WatchRecord::about(WatchRecord::Kind::ChangesLost, root.path));
-        } else if (code != ERROR_IO_INCOMPLETE) {
-          root.reading = false;
-          out.push_back(WatchRecord::about(WatchRecord::Kind::RootUnreadable, root.path,
-                                           static_cast<int>(code)));
-          it = roots_.erase(it);
-          continue;
+          ended = ends_watch(root, code, out);
         }
       }
-      if (!root.reading && !root.read()) {
-        const DWORD code = ::GetLastError();
-        if (code == ERROR_NOTIFY_ENUM_DIR) {  // lost changes: read again next turn
-          out.push_back(WatchRecord::about(WatchRecord::Kind::ChangesLost, root.path));
-        } else {
-          out.push_back(WatchRecord::about(WatchRecord::Kind::RootUnreadable, root.path,
-                                           static_cast<int>(code)));
-          it = roots_.erase(it);
-          continue;
-        }
-      }
-      ++it;
+      if (!ended && !root.reading && !root.read()) ended = ends_watch(root, ::GetLastError(), out);
+      it = ended ? roots_.erase(it) : it + 1;
     }
   }
 
  private:
+  // A failed read: error 1022 is the system's buffer overflowing, as an asynchronous read or a
+  // read being started reports it (lost changes: the folder is read on); any other error ends
+  // the watch of the folder. True when it ended.
+  static bool ends_watch(const Root& root, DWORD code, std::vector<WatchRecord>& out) {
+    if (code == ERROR_NOTIFY_ENUM_DIR) {
+      out.push_back(WatchRecord::about(WatchRecord::Kind::ChangesLost, root.path));
+      return false;
+    }
+    out.push_back(
+        WatchRecord::about(WatchRecord::Kind::RootUnreadable, root.path, static_cast<int>(code)));
+    return true;
+  }
+
   // A read of no bytes: the system's buffer overflowed.
   static void take(Root& root, DWORD bytes, std::vector<WatchRecord>& out) {
     if (bytes == 0) {
