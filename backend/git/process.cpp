@@ -56,9 +56,8 @@ bool names_variable(std::string_view entry, std::string_view name) {
          entry.compare(0, name.size(), name) == 0;
 }
 
-// Our environment with `overrides` added or replacing ours, and PATH cut down to its absolute
-// folders: git hands PATH on to the programs it runs itself (ssh, a credential helper, a
-// hook's shell), which would otherwise be looked up in the workspace as well.
+// Our environment with `overrides` added or replacing ours, and PATH cut down by
+// child_search_path.
 std::vector<std::string> child_environment(const std::vector<std::string>& overrides) {
   std::vector<std::string> env;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -69,13 +68,8 @@ std::vector<std::string> child_environment(const std::vector<std::string>& overr
                     [name](const std::string& o) { return names_variable(o, name); });
     if (replaced) continue;
     if (name == "PATH") {
-      std::string folders;
-      for (const std::string_view folder : absolute_folders(item.substr(name.size() + 1))) {
-        if (!folders.empty()) folders += ':';
-        folders += folder;
-      }
-      // An empty PATH would mean the current folder again; without one, the system's own.
-      if (!folders.empty()) env.push_back("PATH=" + folders);
+      if (const auto folders = child_search_path(item.substr(name.size() + 1)))
+        env.push_back("PATH=" + *folders);
       continue;
     }
     env.emplace_back(item);
@@ -134,24 +128,10 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-std::vector<std::string_view> absolute_folders(std::string_view search_path) {
-  std::vector<std::string_view> folders;
-  std::size_t start = 0;
-  while (start <= search_path.size()) {
-    std::size_t end = search_path.find(':', start);
-    if (end == std::string_view::npos) end = search_path.size();
-    const std::string_view folder = search_path.substr(start, end - start);
-    start = end + 1;
-    if (!folder.empty() && folder.front() == '/') folders.push_back(folder);
-  }
-  return folders;
-}
-
 std::optional<std::string> find_on_path(const std::string& program, std::string_view search_path) {
   if (program.empty()) return std::nullopt;
   if (program.find('/') != std::string::npos) return program;
-  for (const std::string_view folder : absolute_folders(search_path)) {
-    std::string candidate(folder);
+  for (std::string candidate : absolute_folders(search_path)) {
     if (candidate.back() != '/') candidate += '/';
     candidate += program;
     struct stat st;

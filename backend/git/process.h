@@ -23,18 +23,26 @@ struct ProcessResult {
 };
 
 // Starts `program` (found by find_program, no shell) with `args` after it, our environment
-// with PATH cut down to its absolute_folders, standard input at end of input, in a new
+// with PATH cut down by child_search_path, standard input at end of input, in a new
 // session (no controlling terminal, so nothing can prompt there), and reads both output
 // streams to the end while waiting for it to exit. Throws GitError Io when the program is not
 // found (program_not_found_text) or cannot be started.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const ProcessOptions& options);
 
-// The folders of `search_path` (PATH's form: entries separated by ":") that are absolute, in
-// order: an empty entry, "." or any relative folder would mean the current folder, which is
-// the workspace when git runs, where a planted `git` (or an `ssh` that git runs) would then be
-// run. The rule both for finding a program and for the PATH a child gets.
-std::vector<std::string_view> absolute_folders(std::string_view search_path);
+// The folders of `search_path` (PATH's form: entries separated by ":", on Windows by ";") that
+// are absolute, in order: an empty entry, "." or any relative folder would mean the current
+// folder, which is the workspace when git runs, where a planted `git` (or an `ssh` that git
+// runs) would then be run. On Windows a folder is absolute with a drive and its root ("C:\")
+// or as a share ("\\server\share"), and quotes in an entry are dropped. The rule both for
+// finding a program and for the PATH a child gets.
+std::vector<std::string> absolute_folders(std::string_view search_path);
+
+// The PATH a child gets in place of `search_path`: its absolute_folders alone, since git hands
+// PATH on to the programs it runs itself (ssh, a credential helper, a hook's shell). nullopt when
+// none is left: the child then gets no PATH, since an empty one would mean the current folder
+// again (without one, the system's own is used).
+std::optional<std::string> child_search_path(std::string_view search_path);
 
 // The executable file `program` names, looked up in the absolute_folders of `search_path`. A
 // name with a folder in it is taken as it is. nullopt when no folder holds it.

@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
   throw GitError::io(os_error_text(static_cast<int>(::GetLastError())));
 }
 
-// Our environment with `overrides` ("NAME=value") added or replacing ours; names compare
-// without regard to case, as Windows has them.
+// Our environment with `overrides` ("NAME=value") added or replacing ours, and PATH cut down
+// by child_search_path; names compare without regard to case, as Windows has them.
 std::wstring environment_block(const std::vector<std::string>& overrides) {
   std::vector<std::wstring> added;
   for (const std::string& item : overrides) added.push_back(wide(item));
@@ -40,9 +40,17 @@ std::wstring environment_block(const std::vector<std::string>& overrides) {
   for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0';
        entry += std::wcslen(entry) + 1) {
     const std::wstring current(entry);
+    const std::wstring name = name_of(current);
     bool replaced = false;
-    for (const std::wstring& item : added) replaced = replaced || name_of(item) == name_of(current);
-    if (!replaced) block.append(current).push_back(L'\0');
+    for (const std::wstring& item : added) replaced = replaced || name_of(item) == name;
+    if (replaced) continue;
+    if (name == L"PATH") {
+      const std::wstring value = current.substr(std::min(current.size(), name.size() + 1));
+      if (const auto folders = child_search_path(narrow(value)))
+        block.append(current.substr(0, name.size() + 1)).append(wide(*folders)).push_back(L'\0');
+      continue;
+    }
+    block.append(current).push_back(L'\0');
   }
   if (strings != nullptr) ::FreeEnvironmentStringsW(strings);
   for (const std::wstring& item : added) block.append(item).push_back(L'\0');
@@ -50,7 +58,7 @@ std::wstring environment_block(const std::vector<std::string>& overrides) {
   return block;
 }
 
-// The executable `program` names, looked up in the folders of PATH only. Left to itself,
+// The executable `program` names, looked up in the absolute_folders of PATH only. Left to itself,
 // CreateProcessW would first try the folder of this executable and the current folder, where
 // a git.exe planted in a workspace would be run. A name with a folder in it is taken as is;
 // only .exe files are found, since a batch file would run through the command shell.
@@ -67,18 +75,8 @@ std::wstring executable_path(const std::string& program) {
   const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
   std::wstring path(size, L'\0');
   path.resize(size == 0 ? 0 : ::GetEnvironmentVariableW(L"PATH", path.data(), size));
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(L';', start);
-    if (end == std::wstring::npos) end = path.size();
-    std::wstring folder = path.substr(start, end - start);
-    start = end + 1;
-    folder.erase(std::remove(folder.begin(), folder.end(), L'"'), folder.end());
-    // Only absolute folders: "" or "." would mean the current folder again.
-    const bool absolute =
-        (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/')) ||
-        folder.rfind(L"\\\\", 0) == 0;
-    if (!absolute) continue;
+  for (const std::string& absolute : absolute_folders(narrow(path))) {
+    std::wstring folder = wide(absolute);
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     const std::wstring candidate = folder + name;
     const DWORD attributes = ::GetFileAttributesW(candidate.c_str());

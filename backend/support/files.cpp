@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "support/files_os.h"
 #include "support/os_error.h"
 
 namespace orvo {
@@ -26,7 +27,6 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -48,60 +48,10 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// Writes every byte, repeating partial writes and retrying interrupted ones.
-void write_all(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(FileError::Step::Write, path, errno);
-    }
-    if (n == 0) throw FileError(FileError::Step::Write, path, 0, "failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// The file a write to `target` replaces: the end of its chain of links, or `target` itself
-// when it is no link or a link that leads nowhere.
-std::string replaced_file(const std::string& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-  char* resolved = ::realpath(target.c_str(), nullptr);
-  if (resolved == nullptr) return target;
-  std::string out(resolved);
-  ::free(resolved);
-  return out;
-}
-
 std::string parent_folder(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Holds an exclusive lock on a folder while it lives, so that writers of that folder, in this
-// process or another, take turns. A folder that cannot be opened is not locked: the write then
-// fails on its own with the real cause.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& folder)
-      : fd_(open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_.get() < 0) return;
-    while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-
- private:
-  Descriptor fd_;  // closing it releases the lock
-};
-
-// The new file takes over the owner and the mode of the one it replaces. A change of owner is
-// only open to a privileged process (or a group change to a member): failing it is no error.
-void keep_owner_and_mode(int fd, const struct stat& old, const std::string& temp) {
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, -1, old.st_gid);
-  }
-  if (::fchmod(fd, old.st_mode & 07777) != 0) fail(FileError::Step::Create, temp, errno);
 }
 
 }  // namespace
@@ -152,36 +102,79 @@ void read_file_into(std::string& out, const std::string& path, struct stat* open
   if (opened != nullptr) *opened = st;
 }
 
-void write_atomically(const std::string& target, std::string_view temp_extension,
-                      std::string_view bytes, mode_t new_file_mode) {
-  const std::string file = replaced_file(target);
-  const std::string temp = temp_sibling(file, temp_extension);
-  const FolderLock lock(parent_folder(temp));
+namespace os {
 
-  // Whatever holds the temporary name now (a file left by a crash, or a link planted to
-  // redirect the write) is removed, never written through.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) fail(FileError::Step::Create, temp, errno);
-  Descriptor fd(open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              new_file_mode));
-  if (fd.get() < 0) fail(FileError::Step::Create, temp, errno);
+OutFile::~OutFile() {
+  if (handle >= 0) ::close(static_cast<int>(handle));
+}
 
-  struct stat old;
-  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    keep_owner_and_mode(fd.get(), old, temp);
-  write_all(fd.get(), bytes, temp);
-  if (::fsync(fd.get()) != 0) fail(FileError::Step::Flush, temp, errno);
-  if (::close(fd.release()) != 0) fail(FileError::Step::Flush, temp, errno);
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    FileError error(FileError::Step::Rename, target, errno, os_error_text(errno));
-    error.temp = temp;
-    throw error;
+int OutFile::write_some(std::string_view bytes, std::size_t& written) {
+  ssize_t n;
+  do {
+    n = ::write(static_cast<int>(handle), bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno;
+  written = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int OutFile::flush() { return ::fsync(static_cast<int>(handle)) == 0 ? 0 : errno; }
+
+int OutFile::close() {
+  return ::close(static_cast<int>(std::exchange(handle, -1))) == 0 ? 0 : errno;
+}
+
+int create_new(const std::string& path, mode_t mode, OutFile& out) {
+  out.handle =
+      open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  return out.handle < 0 ? errno : 0;
+}
+
+int create_or_empty(const std::string& path, OutFile& out) {
+  out.handle = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return out.handle < 0 ? errno : 0;
+}
+
+int remove_stale(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+std::string replaced_file(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+  char* resolved = ::realpath(target.c_str(), nullptr);
+  if (resolved == nullptr) return target;
+  std::string out(resolved);
+  ::free(resolved);
+  return out;
+}
+
+FolderTurn::FolderTurn(const std::string& path)
+    : handle_(open_retrying(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (handle_ < 0) return;
+  while (::flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {
   }
 }
 
-void write_file(const std::string& path, std::string_view bytes) {
-  const Descriptor fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) fail(FileError::Step::Create, path, errno);
-  write_all(fd.get(), bytes, path);
+FolderTurn::~FolderTurn() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));  // releases the lock
 }
 
+// A change of owner is only open to a privileged process (or a group change to a member):
+// failing it is no error.
+int keep_file_metadata(OutFile& out, const std::string&, const std::string& file) {
+  struct stat old;
+  if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return 0;
+  const int fd = static_cast<int>(out.handle);
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, -1, old.st_gid);
+  }
+  return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+int replace_file(const std::string& temp, const std::string& file) {
+  return ::rename(temp.c_str(), file.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace os
 }  // namespace orvo

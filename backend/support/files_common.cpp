@@ -1,8 +1,11 @@
-// What the file helpers share on every platform.
+// What the file helpers share on every platform: the temporary sibling, and the writes over
+// the system's steps of files_os.h.
 #include <cstddef>
 #include <utility>
 
 #include "support/files.h"
+#include "support/files_os.h"
+#include "support/os_error.h"
 
 namespace orvo {
 namespace {
@@ -16,6 +19,23 @@ constexpr const char* kSeparators = "/\\";
 #else
 constexpr const char* kSeparators = "/";
 #endif
+
+[[noreturn]] void fail(FileError::Step step, const std::string& path, int code) {
+  throw FileError(step, path, code, os_error_text(code));
+}
+
+// Writes every byte, repeating partial writes; a write that makes no progress is an error of
+// its own.
+void write_all(os::OutFile& out, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    std::size_t written = 0;
+    if (const int code = out.write_some(bytes, written); code != 0)
+      fail(FileError::Step::Write, path, code);
+    if (written == 0)
+      throw FileError(FileError::Step::Write, path, 0, "failed to write whole buffer");
+    bytes.remove_prefix(written);
+  }
+}
 
 }  // namespace
 
@@ -50,6 +70,38 @@ std::string temp_sibling(std::string_view path, std::string_view extension) {
   out += '.';
   out += extension;
   return out;
+}
+
+void write_atomically(const std::string& target, std::string_view temp_extension,
+                      std::string_view bytes, mode_t new_file_mode) {
+  const std::string file = os::replaced_file(target);
+  const std::string temp = temp_sibling(file, temp_extension);
+  const os::FolderTurn turn(temp);
+
+  // Whatever holds the temporary name now (a file left by a crash, or a link planted to
+  // redirect the write) is removed, never written through; one that another writer holds
+  // open cannot be removed, and that write fails here instead of sharing the file.
+  if (const int code = os::remove_stale(temp); code != 0) fail(FileError::Step::Create, temp, code);
+  os::OutFile out;
+  if (const int code = os::create_new(temp, new_file_mode, out); code != 0)
+    fail(FileError::Step::Create, temp, code);
+  if (const int code = os::keep_file_metadata(out, temp, file); code != 0)
+    fail(FileError::Step::Create, temp, code);
+  write_all(out, bytes, temp);
+  if (const int code = out.flush(); code != 0) fail(FileError::Step::Flush, temp, code);
+  if (const int code = out.close(); code != 0) fail(FileError::Step::Flush, temp, code);
+  if (const int code = os::replace_file(temp, file); code != 0) {
+    FileError error(FileError::Step::Rename, target, code, os_error_text(code));
+    error.temp = temp;
+    throw error;
+  }
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  os::OutFile out;
+  if (const int code = os::create_or_empty(path, out); code != 0)
+    fail(FileError::Step::Create, path, code);
+  write_all(out, bytes, path);
 }
 
 }  // namespace orvo

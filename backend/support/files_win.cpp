@@ -1,4 +1,5 @@
-// Windows: whole-file reads and the atomic replace with the wide-character file APIs.
+// Windows: whole-file reads, and the steps of the writes (files_os.h), with the wide-character
+// file APIs.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/files_os.h"
 #include "support/files_win.h"
 #include "support/os_error.h"
 #include "support/wide_text.h"
@@ -29,44 +31,6 @@ WinHandle open_for_metadata(const std::wstring& path) {
   return WinHandle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
-// Writes every byte; a write that makes no progress is an error of its own.
-void write_all(HANDLE file, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (::WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0)
-      fail_last(FileError::Step::Write, path);
-    if (written == 0)
-      throw FileError(FileError::Step::Write, path, 0, "failed to write whole buffer");
-    bytes.remove_prefix(written);
-  }
-}
-
-// The file a write to `target` replaces: where its link leads, or `target` itself when it is
-// no link or a link that leads nowhere.
-std::string replaced_file(const std::string& target) {
-  const std::wstring path = wide_path(target);
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return target;
-  const WinHandle file = open_for_metadata(path);
-  if (!file.valid()) return target;
-  std::wstring final(MAX_PATH, L'\0');
-  DWORD n = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
-                                        FILE_NAME_NORMALIZED);
-  if (n >= final.size()) {
-    final.resize(n + 1);
-    n = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
-                                    FILE_NAME_NORMALIZED);
-  }
-  if (n == 0 || n >= final.size()) return target;
-  final.resize(n);
-  // Without the "\\?\" prefix the system adds, as a user would write the path.
-  if (final.starts_with(L"\\\\?\\UNC\\")) return "\\\\" + narrow(final.substr(8));
-  if (final.starts_with(L"\\\\?\\")) return narrow(final.substr(4));
-  return narrow(final);
 }
 
 // A file another program holds open (an editor, a viewer, a virus scanner) refuses the
@@ -225,43 +189,99 @@ std::string read_file_stamped(const std::string& path, std::int64_t& mtime_ms) {
   return out;
 }
 
-void write_atomically(const std::string& target, std::string_view temp_extension,
-                      std::string_view bytes, mode_t) {
-  const std::string file = replaced_file(target);
-  const std::string temp = temp_sibling(file, temp_extension);
+namespace os {
+
+OutFile::~OutFile() {
+  if (handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+int OutFile::write_some(std::string_view bytes, std::size_t& written) {
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+  DWORD n = 0;
+  if (::WriteFile(reinterpret_cast<HANDLE>(handle), bytes.data(), chunk, &n, nullptr) == 0)
+    return static_cast<int>(::GetLastError());
+  written = n;
+  return 0;
+}
+
+int OutFile::flush() {
+  return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0
+             ? 0
+             : static_cast<int>(::GetLastError());
+}
+
+int OutFile::close() {
+  const auto file = reinterpret_cast<HANDLE>(std::exchange(handle, -1));
+  return ::CloseHandle(file) != 0 ? 0 : static_cast<int>(::GetLastError());
+}
+
+namespace {
+
+int open_for_writing(const std::string& path, DWORD share, DWORD disposition, OutFile& out) {
+  const HANDLE file = ::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, share, nullptr,
+                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+  out.handle = reinterpret_cast<std::intptr_t>(file);
+  return 0;
+}
+
+}  // namespace
+
+// CREATE_NEW opens neither an existing file nor a link; shared with no one, so that a second
+// writer cannot remove or open it meanwhile.
+int create_new(const std::string& path, mode_t, OutFile& out) {
+  return open_for_writing(path, 0, CREATE_NEW, out);
+}
+
+int create_or_empty(const std::string& path, OutFile& out) {
+  return open_for_writing(path, FILE_SHARE_READ, CREATE_ALWAYS, out);
+}
+
+int remove_stale(const std::string& path) {
+  if (::DeleteFileW(wide_path(path).c_str()) != 0) return 0;
+  const DWORD code = ::GetLastError();
+  return code == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(code);
+}
+
+std::string replaced_file(const std::string& target) {
+  const std::wstring path = wide_path(target);
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return target;
+  const WinHandle file = open_for_metadata(path);
+  if (!file.valid()) return target;
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD n = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
+                                        FILE_NAME_NORMALIZED);
+  if (n >= final.size()) {
+    final.resize(n + 1);
+    n = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
+                                    FILE_NAME_NORMALIZED);
+  }
+  if (n == 0 || n >= final.size()) return target;
+  final.resize(n);
+  // Without the "\\?\" prefix the system adds, as a user would write the path.
+  if (final.starts_with(L"\\\\?\\UNC\\")) return "\\\\" + narrow(final.substr(8));
+  if (final.starts_with(L"\\\\?\\")) return narrow(final.substr(4));
+  return narrow(final);
+}
+
+FolderTurn::FolderTurn(const std::string&) {}
+FolderTurn::~FolderTurn() = default;
+
+// What Windows keeps with the file is carried over by replace_file.
+int keep_file_metadata(OutFile&, const std::string&, const std::string&) { return 0; }
+
+int replace_file(const std::string& temp, const std::string& file) {
   const std::wstring wide_temp = wide_path(temp);
-
-  // Whatever holds the temporary name now (a file left by a crash, or a link planted to
-  // redirect the write) is removed, never written through; one that another writer holds
-  // open cannot be removed, and that write fails here instead of sharing the file.
-  if (::DeleteFileW(wide_temp.c_str()) == 0) {
-    const DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND) fail(FileError::Step::Create, temp, code);
-  }
-  WinHandle out(::CreateFileW(wide_temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.valid()) fail_last(FileError::Step::Create, temp);
-  write_all(out.get(), bytes, temp);
-  if (::FlushFileBuffers(out.get()) == 0) fail_last(FileError::Step::Flush, temp);
-  if (!out.close()) fail_last(FileError::Step::Flush, temp);
   const std::wstring wide_file = wide_path(file);
-  if (!replace_keeping_attributes(wide_temp, wide_file) &&
+  if (replace_keeping_attributes(wide_temp, wide_file) ||
       ::MoveFileExW(wide_temp.c_str(), wide_file.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0 &&
-      !replace_open_file(wide_temp, wide_file)) {
-    const DWORD code = ::GetLastError();
-    FileError error(FileError::Step::Rename, target, static_cast<int>(code),
-                    os_error_text(static_cast<int>(code)));
-    error.temp = temp;
-    throw error;
-  }
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+      replace_open_file(wide_temp, wide_file))
+    return 0;
+  return static_cast<int>(::GetLastError());
 }
 
-void write_file(const std::string& path, std::string_view bytes) {
-  const WinHandle out(::CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.valid()) fail_last(FileError::Step::Create, path);
-  write_all(out.get(), bytes, path);
-}
-
+}  // namespace os
 }  // namespace orvo

@@ -18,6 +18,7 @@
 namespace {
 
 // --orvo-child=echo ARGS...: prints each argument on its own line, "err" to stderr, exits 3.
+// --orvo-child=env NAME: prints the value of the environment variable NAME.
 // --orvo-child=tree PIDFILE: starts a grandchild that sleeps, writes its id to PIDFILE, sleeps.
 // --orvo-child=sleep: sleeps for a minute.
 // --orvo-child=console FILE: sets the standard streams up as orvo does, writes the console's
@@ -30,6 +31,13 @@ int run_child(const std::wstring& mode, int argc, wchar_t** argv) {
     for (int i = 2; i < argc; ++i) std::printf("%s\n", orvo::narrow(argv[i]).c_str());
     std::fprintf(stderr, "err");
     return 3;
+  }
+  if (mode == L"env" && argc == 3) {
+    const DWORD size = ::GetEnvironmentVariableW(argv[2], nullptr, 0);
+    std::wstring value(size, L'\0');
+    value.resize(size == 0 ? 0 : ::GetEnvironmentVariableW(argv[2], value.data(), size));
+    std::printf("%s", orvo::narrow(value).c_str());
+    return 0;
   }
   if (mode == L"console" && argc == 3) {
     orvo::program_arguments(0, nullptr);

@@ -124,6 +124,32 @@ TEST(WindowsProcess, AProgramIsTakenFromPathNotFromTheCurrentFolder) {
   ::SetCurrentDirectoryW(old_cwd.c_str());
 }
 
+// Git hands PATH on to what it runs (ssh, credential helpers, hooks): its children get only
+// the absolute folders, so that none of them is taken from the workspace either.
+TEST(WindowsProcess, AChildGetsOnlyTheAbsoluteFoldersOfPath) {
+  const TempDir dir;
+  const std::string tools = narrow((dir.path() / L"tools").native());
+  const std::string share = "\\\\server\\share\\bin";
+  std::wstring old_path(32767, L'\0');
+  old_path.resize(::GetEnvironmentVariableW(L"PATH", old_path.data(), 32767));
+  struct Case {
+    std::string path;
+    std::string child;  // the child's PATH
+  } const cases[] = {
+      {".;;bin;..\\up;\"" + tools + "\";C:relative;" + share, tools + ";" + share},
+      {tools + "/;.", tools + "/"},
+      {".;bin", ""},  // none left: no PATH at all, never an empty one
+  };
+  ProcessOptions options;
+  options.timeout = 30s;
+  for (const Case& c : cases) {
+    ::SetEnvironmentVariableW(L"PATH", wide(c.path).c_str());
+    const ProcessResult run = run_process(self_path(), {"--orvo-child=env", "PATH"}, options);
+    EXPECT_EQ(run.out, c.child) << c.path;
+  }
+  ::SetEnvironmentVariableW(L"PATH", old_path.c_str());
+}
+
 TEST(WindowsProcess, AProgramThatIsNotThereIsAnIoError) {
   ProcessOptions options;
   options.timeout = 5s;

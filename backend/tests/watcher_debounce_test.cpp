@@ -1,10 +1,18 @@
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "watcher/debouncer.h"
+#include "watcher/notifier_policy.h"
 #include "watcher/watcher.h"
 
 namespace orvo {
@@ -151,6 +159,141 @@ TEST(FsChangePayload, ListsEveryPathOfKeptEventsInOrder) {
             "\xEF\xBF\xBD"
             R"(","kind":"modify"}])");
   EXPECT_TRUE(fs_change_payload({{ChangeKind::Access, {"/w/x"}}}).empty());
+}
+
+// The policy every notifier shares, over a system that reports what a test tells it to, on a
+// real folder: what lost changes bring and what becomes of a watched folder that is lost.
+class ScriptedSystem : public WatchSystem {
+ public:
+  explicit ScriptedSystem(bool each_folder) : each_folder_(each_folder) {}
+
+  void report(WatchRecord record) {
+    const std::lock_guard lock(mutex_);
+    script_.push_back(std::move(record));
+  }
+  std::vector<std::string> watched() {
+    const std::lock_guard lock(mutex_);
+    return watched_;
+  }
+
+  int watch_root(const std::string& root) override {
+    const std::lock_guard lock(mutex_);
+    watched_.push_back("root " + root);
+    return 0;
+  }
+  bool watches_each_folder() const override { return each_folder_; }
+  int watch_found(const std::string& folder) override {
+    const std::lock_guard lock(mutex_);
+    watched_.push_back(folder);
+    return 0;
+  }
+  void wait(std::chrono::milliseconds timeout) override { std::this_thread::sleep_for(timeout); }
+  void read(std::vector<WatchRecord>& out) override {
+    const std::lock_guard lock(mutex_);
+    out.insert(out.end(), script_.begin(), script_.end());
+    script_.clear();
+  }
+
+ private:
+  const bool each_folder_;
+  std::mutex mutex_;
+  std::vector<WatchRecord> script_;
+  std::vector<std::string> watched_;
+};
+
+// What the notifier handed over: "create PATH" per path of each event, and the error lines.
+struct Heard {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> events;
+  std::vector<std::string> errors;
+
+  NotifierHandler handler(std::shared_ptr<Heard> self) {
+    NotifierHandler h;
+    h.on_events = [self](const std::vector<ChangeEvent>& batch) {
+      const std::lock_guard lock(self->mutex);
+      for (const ChangeEvent& e : batch)
+        for (const std::string& path : e.paths)
+          self->events.push_back(std::string(fs_change_kind(e.kind)) + " " + path);
+      self->changed.notify_all();
+    };
+    h.on_errors = [self](const std::vector<std::string>& lines) {
+      const std::lock_guard lock(self->mutex);
+      self->errors.insert(self->errors.end(), lines.begin(), lines.end());
+      self->changed.notify_all();
+    };
+    return h;
+  }
+  bool wait_for(const std::string& event) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(
+        lock, 10s, [&] { return std::find(events.begin(), events.end(), event) != events.end(); });
+  }
+};
+
+TEST(NotifierPolicy, LostChangesAreOneLineAndOneRescanOnceTheBurstIsOver) {
+  for (const bool each_folder : {true, false}) {
+    SCOPED_TRACE(each_folder ? "a watch per folder" : "trees watched whole");
+    const testing::TempDir dir;
+    dir.write("a.c4");
+    dir.write("sub/b.c4");
+    const std::string root = dir.str();
+    auto system = std::make_unique<ScriptedSystem>(each_folder);
+    ScriptedSystem& scripted = *system;
+    auto heard = std::make_shared<Heard>();
+    const auto notifier = make_system_notifier(400ms, heard->handler(heard), std::move(system));
+    notifier->watch(root);
+    // A burst: lost changes three times within a check interval (100 ms) of each other.
+    for (int i = 0; i < 3; ++i) {
+      scripted.report(WatchRecord::about(WatchRecord::Kind::ChangesLost, root));
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(heard->wait_for("modify " + root + "/sub/b.c4"));
+    EXPECT_TRUE(heard->wait_for("modify " + root + "/a.c4"));
+    EXPECT_TRUE(heard->wait_for("modify " + root + "/sub"));
+    const std::lock_guard lock(heard->mutex);
+    EXPECT_EQ(heard->errors, std::vector<std::string>{
+                                 "change queue overflowed, changes were lost; rescanning " + root});
+    // The walk at the start and the rescan each watch the sub-folder where that is needed.
+    const std::vector<std::string> per_folder = {"root " + root, root + "/sub", root + "/sub"};
+    EXPECT_EQ(scripted.watched(), each_folder ? per_folder : std::vector{"root " + root});
+  }
+}
+
+TEST(NotifierPolicy, ALostRootIsRemovedAndWatchedAgainOnceAFolderIsBack) {
+  struct Case {
+    WatchRecord::Kind kind;
+    int code;
+    std::string line;  // the error line, after the root's path
+  } const cases[] = {
+      {WatchRecord::Kind::RootRemoved, 0, "watched folder removed: "},
+      {WatchRecord::Kind::RootMovedAway, 0, "watched folder moved away: "},
+      {WatchRecord::Kind::RootUnreadable, 5, "watched folder lost: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const testing::TempDir dir;
+    const std::string root = dir.str() + "/root";
+    std::filesystem::create_directories(root);
+    auto system = std::make_unique<ScriptedSystem>(true);
+    ScriptedSystem& scripted = *system;
+    auto heard = std::make_shared<Heard>();
+    const auto notifier = make_system_notifier(40ms, heard->handler(heard), std::move(system));
+    notifier->watch(root);
+    std::filesystem::remove_all(root);
+    scripted.report(WatchRecord::about(c.kind, root, c.code));
+    ASSERT_TRUE(heard->wait_for("remove " + root));
+    std::this_thread::sleep_for(100ms);  // several turns without a folder there
+    EXPECT_EQ(scripted.watched(), std::vector{"root " + root});
+    dir.write("root/sub/back.c4");
+    EXPECT_TRUE(heard->wait_for("modify " + root));
+    EXPECT_TRUE(heard->wait_for("modify " + root + "/sub/back.c4"));
+    EXPECT_EQ(scripted.watched(),
+              (std::vector<std::string>{"root " + root, "root " + root, root + "/sub"}));
+    const std::lock_guard lock(heard->mutex);
+    ASSERT_EQ(heard->errors.size(), 1u);
+    EXPECT_TRUE(heard->errors[0].starts_with(c.line + root)) << heard->errors[0];
+  }
 }
 
 }  // namespace
