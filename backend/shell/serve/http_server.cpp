@@ -66,6 +66,10 @@ const char* status_text(int status) {
       return "Switching Protocols";
     case 200:
       return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 303:
+      return "See Other";
     case 400:
       return "Bad Request";
     case 403:
@@ -148,18 +152,33 @@ void HttpServer::accept_loop() {
       close_socket(socket);
       return;
     }
+    if (untrusted_ >= kMaxUntrusted) {
+      close_socket(socket);
+      continue;
+    }
+    ++untrusted_;
     connections_.push_back(socket);
     std::thread([this, socket] {
-      serve_connection(socket);
+      bool trusted = false;
+      serve_connection(socket, trusted);
       close_socket(socket);
       std::lock_guard done(connections_mutex_);
+      if (!trusted) --untrusted_;
       connections_.erase(std::find(connections_.begin(), connections_.end(), socket));
       connections_done_.notify_all();
     }).detach();
   }
 }
 
-void HttpServer::serve_connection(SocketHandle socket) {
+void HttpServer::serve_connection(SocketHandle socket, bool& trusted) {
+  set_receive_timeout(socket, kUntrustedWaitMs);
+  const auto trust = [&] {
+    if (trusted) return;
+    set_receive_timeout(socket, 0);
+    std::lock_guard lock(connections_mutex_);
+    trusted = true;
+    --untrusted_;
+  };
   std::string buffer;
   char chunk[16 * 1024];
   for (;;) {
@@ -190,6 +209,7 @@ void HttpServer::serve_connection(SocketHandle socket) {
       if (!key || !version || *version != "13") {
         response = {400, "text/plain; charset=utf-8", "bad websocket handshake\n", {}};
       } else if (handler_.accept_socket(request, response)) {
+        trust();
         const std::string accept =
             "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
             "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
@@ -203,6 +223,7 @@ void HttpServer::serve_connection(SocketHandle socket) {
           405, "text/plain; charset=utf-8", "method not allowed\n", {{"Allow", "GET, HEAD"}}};
     } else {
       response = handler_.respond(request);
+      if (response.authorized) trust();
     }
     const bool keep_alive = parsed && response.status < 400;
     const std::string out = serialize(response, request.method == "HEAD", keep_alive);

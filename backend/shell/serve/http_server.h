@@ -1,6 +1,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 with WebSocket connections, for `orvo serve`: GET and
 // HEAD only, no request bodies, keep-alive. Each connection has a thread of its own; the
-// handler decides what is served and which sockets are accepted.
+// handler decides what is served and which sockets are accepted. A connection none of whose
+// requests was authorized yet is untrusted: at most kMaxUntrusted are served at once (the
+// ones beyond are closed as they come) and each must send a request every kUntrustedWait, so
+// another local program cannot hold the server's threads.
 #pragma once
 
 #include <atomic>
@@ -30,6 +33,7 @@ struct Response {
   std::string content_type = "text/plain; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  bool authorized = false;  // the request proved it may be answered (HttpServer's limits)
 };
 
 // One accepted WebSocket. `send_text` may be called from any thread.
@@ -60,6 +64,9 @@ class HttpHandler {
 
 class HttpServer {
  public:
+  static constexpr int kMaxUntrusted = 32;
+  static constexpr int kUntrustedWaitMs = 10000;
+
   // Listens on 127.0.0.1:`port` (0: a free one) at once; throws when it cannot.
   HttpServer(int port, HttpHandler& handler);
   ~HttpServer();
@@ -69,7 +76,8 @@ class HttpServer {
 
  private:
   void accept_loop();
-  void serve_connection(SocketHandle socket);
+  // `trusted` turns true with the connection's first authorized request.
+  void serve_connection(SocketHandle socket, bool& trusted);
   void run_socket(const std::shared_ptr<WebSocket>& socket, std::string buffered);
 
   HttpHandler& handler_;
@@ -79,6 +87,8 @@ class HttpServer {
   std::mutex connections_mutex_;
   std::condition_variable connections_done_;
   std::vector<SocketHandle> connections_;  // open, each served by a detached thread
+  int untrusted_ = 0;                      // of them
+
   std::thread acceptor_;
 };
 

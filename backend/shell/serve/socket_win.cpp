@@ -72,6 +72,30 @@ bool send_all(SocketHandle socket, const char* data, std::size_t size) {
   return true;
 }
 
+void set_receive_timeout(SocketHandle socket, int milliseconds) {
+  const DWORD limit = static_cast<DWORD>(milliseconds);
+  ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVTIMEO,
+               reinterpret_cast<const char*>(&limit), sizeof limit);
+}
+
+SocketHandle connect_loopback(int port) {
+  start_winsock();
+  const SOCKET s =
+      ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET) throw std::runtime_error("socket: " + os_error_text(WSAGetLastError()));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<u_short>(port));
+  if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int code = WSAGetLastError();
+    ::closesocket(s);
+    throw std::runtime_error("connect to 127.0.0.1:" + std::to_string(port) + ": " +
+                             os_error_text(code));
+  }
+  return static_cast<SocketHandle>(s);
+}
+
 void shutdown_socket(SocketHandle socket) { ::shutdown(static_cast<SOCKET>(socket), SD_BOTH); }
 
 void close_socket(SocketHandle socket) { ::closesocket(static_cast<SOCKET>(socket)); }
