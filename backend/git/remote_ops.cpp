@@ -51,7 +51,10 @@ GitOpResult run_git(const std::string& folder, const std::vector<std::string>& a
   options.env_set = {"GIT_TERMINAL_PROMPT=0", "GCM_INTERACTIVE=never"};
   if (!user_ssh_command(folder)) options.env_set.push_back("GIT_SSH_COMMAND=ssh -o BatchMode=yes");
 
-  const ProcessResult run = run_process("git", args, options);
+  // The folder in git's own terms as well: on Windows a deep one cannot be the working folder.
+  std::vector<std::string> with_folder = {"-C", folder};
+  with_folder.insert(with_folder.end(), args.begin(), args.end());
+  const ProcessResult run = run_process("git", with_folder, options);
   GitOpResult result;
   result.success = !run.timed_out && run.exit_status == 0;
   result.stdout_text = utf8_lossy(run.out);
