@@ -1,6 +1,7 @@
 #include "shell/serve/http_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "shell/serve/wire.h"
@@ -182,8 +183,13 @@ void HttpServer::serve_connection(SocketHandle socket, bool& trusted) {
   std::string buffer;
   char chunk[16 * 1024];
   for (;;) {
+    // Until it is trusted, a connection sends each request's head within the wait, not a byte
+    // at a time for ever.
+    const auto head_due =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kUntrustedWaitMs);
     std::size_t end;
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+      if (!trusted && std::chrono::steady_clock::now() > head_due) return;
       if (buffer.size() > kMaxHeaderBytes) {
         Response too_large{431, "text/plain; charset=utf-8", "request header too large\n", {}};
         const std::string out = serialize(too_large, false, false);

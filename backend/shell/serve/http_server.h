@@ -2,8 +2,8 @@
 // HEAD only, no request bodies, keep-alive. Each connection has a thread of its own; the
 // handler decides what is served and which sockets are accepted. A connection none of whose
 // requests was authorized yet is untrusted: at most kMaxUntrusted are served at once (the
-// ones beyond are closed as they come) and each must send a request every kUntrustedWait, so
-// another local program cannot hold the server's threads.
+// ones beyond are closed as they come) and each must send a request's whole head within
+// kUntrustedWaitMs, so another local program cannot hold the server's threads.
 #pragma once
 
 #include <atomic>
