@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "shell/serve/http_server.h"
@@ -42,9 +43,10 @@ struct ServeHost {
   PageAssets assets;
   std::string token = random_token();
   SocketPage page{core, window, assets, token};
-  HttpServer server{0, page};
+  HttpServer server;
 
-  explicit ServeHost(HostKind kind) : core({paths, commands, std::nullopt, kind}) {
+  explicit ServeHost(HostKind kind, ConnectionLimits limits = {})
+      : core({paths, commands, std::nullopt, kind}), server(0, page, limits) {
     core.attach(window, dialogs, page);
     page.set_port(server.port());
   }
@@ -189,7 +191,7 @@ TEST(ServeServer, ConnectionsThatProvedNothingAreCappedTheTrustedOnesAreNot) {
 
   // Connections that send nothing fill the untrusted places; one more is closed at once.
   std::vector<SocketHandle> idle;
-  for (int i = 0; i < HttpServer::kMaxUntrusted; ++i) idle.push_back(connect_loopback(port));
+  for (int i = 0; i < ConnectionLimits{}.untrusted; ++i) idle.push_back(connect_loopback(port));
   // The server counts a connection once it has accepted it: a request answered on each of
   // the first ones would make them trusted, so wait for the refusals instead.
   std::string refused = "not closed";
@@ -203,6 +205,31 @@ TEST(ServeServer, ConnectionsThatProvedNothingAreCappedTheTrustedOnesAreNot) {
   for (int attempt = 0; attempt < 200 && answered.rfind("HTTP/1.1 200", 0) != 0; ++attempt)
     answered = round_trip(port, page);
   EXPECT_EQ(answered.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answered;
+}
+
+// An untrusted connection that sends nothing, or its head a line at a time, is closed once the
+// wait is over; a trusted one may stay idle.
+TEST(ServeServer, AnUntrustedConnectionMustSendItsHeadInTime) {
+  ServeHost host(HostKind::browser, {32, 300});
+  const int port = host.server.port();
+  SocketDriver bridge(host.loop, port, host.bridge());
+  // Closed by the server (the read sees the end), or still open after 3 s.
+  const auto closed_in_time = [&](bool drip) {
+    const SocketHandle s = connect_loopback(port);
+    if (drip) send_all(s, "GET / HTTP/1.1\r\n", 16);
+    char byte;
+    bool closed = false;
+    for (int i = 0; i < 60 && !closed; ++i) {
+      if (drip) send_all(s, "X-A: b\r\n", 8);
+      closed = wait_readable(s, 50) && receive_some(s, &byte, 1) <= 0;
+    }
+    close_socket(s);
+    return closed;
+  };
+  EXPECT_TRUE(closed_in_time(false)) << "silent";
+  EXPECT_TRUE(closed_in_time(true)) << "a line at a time";
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_TRUE(bridge.call("window.isVisible").ok);
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ void WebSocket::close() { shutdown_socket(socket_); }
 
 // ---- the server ----
 
-HttpServer::HttpServer(int port, HttpHandler& handler) : handler_(handler) {
+HttpServer::HttpServer(int port, HttpHandler& handler, ConnectionLimits limits)
+    : handler_(handler), limits_(limits) {
   const Listener listener = listen_loopback(port);
   listener_ = listener.handle;
   port_ = listener.port;
@@ -153,7 +154,7 @@ void HttpServer::accept_loop() {
       close_socket(socket);
       return;
     }
-    if (untrusted_ >= kMaxUntrusted) {
+    if (untrusted_ >= limits_.untrusted) {
       close_socket(socket);
       continue;
     }
@@ -172,10 +173,8 @@ void HttpServer::accept_loop() {
 }
 
 void HttpServer::serve_connection(SocketHandle socket, bool& trusted) {
-  set_receive_timeout(socket, kUntrustedWaitMs);
   const auto trust = [&] {
     if (trusted) return;
-    set_receive_timeout(socket, 0);
     std::lock_guard lock(connections_mutex_);
     trusted = true;
     --untrusted_;
@@ -186,10 +185,14 @@ void HttpServer::serve_connection(SocketHandle socket, bool& trusted) {
     // Until it is trusted, a connection sends each request's head within the wait, not a byte
     // at a time for ever.
     const auto head_due =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kUntrustedWaitMs);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.untrusted_wait_ms);
     std::size_t end;
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-      if (!trusted && std::chrono::steady_clock::now() > head_due) return;
+      if (!trusted) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            head_due - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !wait_readable(socket, static_cast<int>(left.count()))) return;
+      }
       if (buffer.size() > kMaxHeaderBytes) {
         Response too_large{431, "text/plain; charset=utf-8", "request header too large\n", {}};
         const std::string out = serialize(too_large, false, false);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -77,9 +78,12 @@ bool send_all(SocketHandle socket, const char* data, std::size_t size) {
   return true;
 }
 
-void set_receive_timeout(SocketHandle socket, int milliseconds) {
-  timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
-  ::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+bool wait_readable(SocketHandle socket, int milliseconds) {
+  pollfd one{static_cast<int>(socket), POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&one, 1, milliseconds);
+    if (n >= 0 || errno != EINTR) return n > 0;
+  }
 }
 
 SocketHandle connect_loopback(int port) {

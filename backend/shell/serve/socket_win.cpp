@@ -82,10 +82,9 @@ bool send_all(SocketHandle socket, const char* data, std::size_t size) {
   return true;
 }
 
-void set_receive_timeout(SocketHandle socket, int milliseconds) {
-  const DWORD limit = static_cast<DWORD>(milliseconds);
-  ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVTIMEO,
-               reinterpret_cast<const char*>(&limit), sizeof limit);
+bool wait_readable(SocketHandle socket, int milliseconds) {
+  WSAPOLLFD one{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+  return ::WSAPoll(&one, 1, milliseconds) > 0;
 }
 
 SocketHandle connect_loopback(int port) {
