@@ -76,8 +76,10 @@ std::string Gate::issue_launch_code() {
   return *launch_code_;
 }
 
+std::string Gate::cookie_name() const { return "orvo-" + std::to_string(port_); }
+
 std::string Gate::session_cookie() const {
-  return "orvo-" + std::to_string(port_) + "=" + session_ + "; HttpOnly; SameSite=Strict; Path=/";
+  return cookie_name() + "=" + session_ + "; HttpOnly; SameSite=Strict; Path=/";
 }
 
 GateVerdict Gate::check(const Request& request, bool websocket) {
@@ -109,7 +111,7 @@ GateVerdict Gate::check(const Request& request, bool websocket) {
     if (!live || !same_secret(target.substr(launch.size()), *launch_code_)) return {false, 403, {}};
     launch_code_.reset();  // used
     return {true, 303, "/", true};
-  } else if (session_cookie_sent(request, "orvo-" + std::to_string(port_), session_)) {
+  } else if (session_cookie_sent(request, cookie_name(), session_)) {
     path = target;
   } else {
     return {false, 403, {}};

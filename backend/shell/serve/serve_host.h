@@ -52,6 +52,8 @@ class Gate {
   std::string session_cookie() const;
 
  private:
+  std::string cookie_name() const;
+
   const std::string token_;
   const std::string session_;
   Clock clock_;
