@@ -23,10 +23,10 @@ native: ui
 	cmake --build --preset native -j$(JOBS)
 
 # build/windows/orvo.exe, cross-compiled with mingw-w64: the window on WebView2 (its SDK comes
-# with dotnet; without it the window is left out, and cmake says so), `orvo serve` and the
-# command line; the libraries it links are built once from Debian's sources into
-# build/windows-deps.
-windows: deps
+# with dotnet; without it, or when its restore fails, the window is left out, and the build
+# says so), `orvo serve` and the command line, with the built UI compiled in; the libraries it
+# links are built once from Debian's sources into build/windows-deps.
+windows: ui
 	JOBS=$(JOBS) scripts/build-windows-deps
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j$(JOBS)

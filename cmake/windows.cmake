@@ -109,7 +109,8 @@ target_compile_definitions(core_tests PRIVATE ORVO_SOURCE_DIR="${PROJECT_SOURCE_
 # render_cli (PNG and PDF are not in this build); watcher_notify (inotify's own cases; the
 # Windows notifier has its cases in the Windows suite).
 set(ORVO_PORTABLE_BACKEND_TESTS check_cli git_error json_text language_cases parse_cli state_file
-                                  shell_core support watcher_debounce)
+                                  shell_core shell_recovery shell_serve support
+                                  watcher_debounce)
 list(TRANSFORM ORVO_PORTABLE_BACKEND_TESTS PREPEND ${PROJECT_SOURCE_DIR}/backend/tests/)
 list(TRANSFORM ORVO_PORTABLE_BACKEND_TESTS APPEND _test.cpp)
 file(GLOB ORVO_WINDOWS_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/backend/tests/*_win_test.cpp)

@@ -10,7 +10,9 @@
 namespace orvo {
 
 struct ProcessOptions {
-  std::string cwd;                    // working directory of the child
+  // Working directory of the child. On Windows one of MAX_PATH characters or more is not
+  // used (the child starts in the system folder): name it in the arguments too (git's -C).
+  std::string cwd;
   std::vector<std::string> env_set;   // "NAME=value" entries added to (or replacing in) ours
   std::chrono::milliseconds timeout;  // after this the child's process group is killed
 };

@@ -86,6 +86,21 @@ std::wstring executable_path(const std::string& program) {
   throw GitError::io(program_not_found_text(program));
 }
 
+// The child's working folder as CreateProcessW takes it: fewer than MAX_PATH characters, with
+// or without long-path awareness (a longer one is refused, or under wine never starts). A
+// deeper folder is left to the caller to name in the arguments (git's -C), and the child
+// starts in the system folder, where nothing of a workspace can be.
+std::wstring working_folder(const std::string& folder) {
+  std::wstring cwd = wide(folder);
+  for (wchar_t& c : cwd) {
+    if (c == L'/') c = L'\\';
+  }
+  if (cwd.size() < MAX_PATH - 1) return cwd;
+  std::wstring system(MAX_PATH, L'\0');
+  system.resize(::GetSystemDirectoryW(system.data(), MAX_PATH));
+  return system;
+}
+
 // Reads a pipe to its end on a thread of its own.
 std::future<std::string> read_all(HANDLE pipe) {
   return std::async(std::launch::async, [pipe] {
@@ -137,10 +152,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   append_command_argument(command_line, wide(program));
   for (const std::string& arg : args) append_command_argument(command_line, wide(arg));
   std::wstring environment = environment_block(options.env_set);
-  std::wstring cwd = wide(options.cwd);
-  for (wchar_t& c : cwd) {
-    if (c == L'/') c = L'\\';
-  }
+  const std::wstring cwd = working_folder(options.cwd);
 
   // The job ends every process in it when its last handle closes, so no helper outlives us.
   WinHandle job(::CreateJobObjectW(nullptr, nullptr));

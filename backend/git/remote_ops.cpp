@@ -36,7 +36,8 @@ std::optional<bool> user_ssh_command(const std::string& folder, Clock::time_poin
   ProcessOptions options;
   options.cwd = folder;
   options.timeout = left_until(deadline);
-  const ProcessResult run = run_process("git", {"config", "--get", "core.sshCommand"}, options);
+  const ProcessResult run =
+      run_process("git", {"-C", folder, "config", "--get", "core.sshCommand"}, options);
   if (run.timed_out) return std::nullopt;
   return run.exit_status == 0 && run.out.find_first_not_of("\r\n") != std::string::npos;
 }
@@ -77,7 +78,10 @@ GitOpResult run_git(const std::string& folder, const std::vector<std::string>& a
   options.env_set = {"GIT_TERMINAL_PROMPT=0", "GCM_INTERACTIVE=never"};
   if (!*own_ssh) options.env_set.push_back("GIT_SSH_COMMAND=ssh -o BatchMode=yes");
 
-  const ProcessResult run = run_process("git", args, options);
+  // The folder in git's own terms as well: on Windows a deep one cannot be the working folder.
+  std::vector<std::string> with_folder = {"-C", folder};
+  with_folder.insert(with_folder.end(), args.begin(), args.end());
+  const ProcessResult run = run_process("git", with_folder, options);
   if (run.timed_out) {
     return stopped(run, "git did not finish within " + seconds_text(timeout) + " and was stopped");
   }

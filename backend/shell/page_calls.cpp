@@ -2,8 +2,10 @@
 // native dialogs, external links, the clipboard, the launch target and console forwarding.
 // They run on the window's thread and answer at once, even while a backend command runs;
 // dialogs open one at a time (ShellCore). Sizes and positions are physical pixels.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <stdexcept>
 
 #include "shell/page_protocol.h"
 
@@ -168,12 +170,17 @@ const std::vector<PageCallSpec>& page_calls() {
          const Point position{int_arg(a, "x"), int_arg(a, "y")};
          return none([&] { c.window.set_position(position); });
        })},
-      {"window.outerSize", {}, S::size, ImmediateCall([](CallScope& c, const Args&) {
-         return size_json(c.window.outer_size());
-       })},
-      {"window.outerPosition", {}, S::position, ImmediateCall([](CallScope& c, const Args&) {
-         return position_json(c.window.outer_position());
-       })},
+      {"window.outerSize",
+       {},
+       S::size,
+       ImmediateCall([](CallScope& c, const Args&) { return size_json(c.window.outer_size()); }),
+       Need::placement},
+      {"window.outerPosition",
+       {},
+       S::position,
+       ImmediateCall(
+           [](CallScope& c, const Args&) { return position_json(c.window.outer_position()); }),
+       Need::placement},
       {"window.scaleFactor", {}, S::number, ImmediateCall([](CallScope& c, const Args&) -> Json {
          return c.window.scale_factor();
        })},
@@ -190,7 +197,8 @@ const std::vector<PageCallSpec>& page_calls() {
          return [&dialogs = c.dialogs](DialogDone done) {
            dialogs.pick_folder("Open Folder", std::move(done));
          };
-       })},
+       }),
+       Need::desktop},
       {"dialog.saveFile",
        {{"options", S::save_options}},
        S::path_or_null,
@@ -198,7 +206,8 @@ const std::vector<PageCallSpec>& page_calls() {
          return [&dialogs = c.dialogs, options = save_options(a)](DialogDone done) {
            dialogs.save_file(options, std::move(done));
          };
-       })},
+       }),
+       Need::desktop},
       {"shell.openUrl",
        {{"url", S::text}},
        S::none,
@@ -207,21 +216,24 @@ const std::vector<PageCallSpec>& page_calls() {
          if (!is_external_url(url) || !c.dialogs.open_url(encode_url(url)))
            throw CommandError("refused to open url: " + url);
          return nullptr;
-       })},
+       }),
+       Need::desktop},
       {"shell.revealPath",
        {{"path", S::path}},
        S::none,
        ImmediateCall([](CallScope& c, const Args& a) {
          const std::string path = a.path("path");
          return none([&] { c.dialogs.reveal_path(path); });
-       })},
+       }),
+       Need::desktop},
       {"clipboard.writeText",
        {{"text", S::text}},
        S::none,
        ImmediateCall([](CallScope& c, const Args& a) {
          const std::string text = a.string("text");
          return none([&] { c.dialogs.write_clipboard(text); });
-       })},
+       }),
+       Need::desktop},
       {"app.launchTarget", {}, S::launch_target, ImmediateCall([](CallScope& c, const Args&) {
          return c.launch_target;
        })},
@@ -243,6 +255,40 @@ const PageCallSpec* find_page_call(const std::string& name) {
   for (const PageCallSpec& spec : page_calls())
     if (name == spec.name) return &spec;
   return nullptr;
+}
+
+const HostProfile& host_profile(HostKind kind) {
+  static const HostProfile profiles[] = {
+      {HostKind::window, "window", {}},
+      {HostKind::browser, "browser", {Need::placement}},
+      {HostKind::headless_browser, "browser", {Need::placement, Need::desktop}},
+  };
+  for (const HostProfile& profile : profiles)
+    if (profile.kind == kind) return profile;
+  throw std::logic_error("a host without a profile");
+}
+
+Json host_json(HostKind kind) {
+  const HostProfile& profile = host_profile(kind);
+  Json host = Json::object();
+  host["kind"] = profile.name;
+  host["nativeDialogs"] =
+      std::find(profile.lacks.begin(), profile.lacks.end(), Need::desktop) == profile.lacks.end();
+  return host;
+}
+
+std::optional<std::string> refusal(HostKind host, const PageCallSpec& call) {
+  const std::vector<Need>& lacks = host_profile(host).lacks;
+  if (std::find(lacks.begin(), lacks.end(), call.needs) == lacks.end()) return std::nullopt;
+  switch (call.needs) {
+    case Need::placement:
+      return std::string("not available in the browser: it sizes and places its own window");
+    case Need::desktop:
+      return std::string("not available without a display");
+    case Need::nothing:
+      break;
+  }
+  return std::nullopt;
 }
 
 const std::vector<EventSpec>& page_events() {

@@ -62,12 +62,40 @@ using ImmediateCall = std::function<Json(CallScope&, const Args&)>;
 using DialogOpener = std::function<void(DialogDone done)>;
 using DialogCall = std::function<DialogOpener(CallScope&, const Args&)>;
 
+// What a call needs of its host beyond the page: a host without it refuses the call.
+enum class Need {
+  nothing,
+  placement,  // the window's real size and place on the screen
+  desktop,    // the system's dialogs, handlers and clipboard (a display)
+};
+
 struct PageCallSpec {
   const char* name;
   std::vector<ArgumentSpec> arguments;
   Shape result;
   std::variant<ImmediateCall, DialogCall> run;
+  Need needs = Need::nothing;
 };
+
+// The hosts the page runs on. A host refuses each call it has no means for, before anything
+// runs, with the one text declared for what it lacks (the page reads `app.host` and does not
+// ask for them there); every other call answers with its result's shape on every host.
+enum class HostKind {
+  window,            // the IDE's own window (GTK, Win32)
+  browser,           // `orvo serve` on a desktop: the browser sizes and places its window
+  headless_browser,  // `orvo serve` without a display: neither placement nor a desktop
+};
+
+struct HostProfile {
+  HostKind kind;
+  const char* name;  // what `app.host` answers as its `kind`
+  std::vector<Need> lacks;
+};
+const HostProfile& host_profile(HostKind kind);
+// What `app.host` answers: {kind, nativeDialogs}.
+Json host_json(HostKind kind);
+// The text `host` refuses `call` with, or nothing when it runs the call.
+std::optional<std::string> refusal(HostKind host, const PageCallSpec& call);
 
 // The shell's own calls, by name order of their groups: window.*, dialog.*, shell.*,
 // clipboard.*, app.*, console.*.

@@ -27,11 +27,9 @@ std::string json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-ShellCore::ShellCore(const ShellSetup& setup) : commands_(setup.commands) {
+ShellCore::ShellCore(const ShellSetup& setup)
+    : commands_(setup.commands), host_kind_(setup.host), host_(host_json(setup.host)) {
   dialog_answers_ = dialog_answers_from_env(scripted_dialogs_);
-  host_ = Json::object();
-  host_["kind"] = setup.browser ? "browser" : "window";
-  host_["nativeDialogs"] = setup.native_dialogs;
   if (setup.launch) {
     launch_target_ = Json::object();
     launch_target_["folder"] = setup.launch->folder;
@@ -64,6 +62,8 @@ void ShellCore::receive(PageMessage message) {
     commands_waiting_.emplace(ticket, message.id);
     return;
   }
+  if (const auto refused = refusal(host_kind_, *spec))
+    return page_->answer(message.id, {false, *refused});
   if (std::holds_alternative<DialogCall>(spec->run)) {
     dialogs_waiting_.push_back(std::move(message));
     open_next_dialog();

@@ -26,6 +26,7 @@
 #include "commands/command_table.h"
 #include "commands/lane_runner.h"
 #include "shell/hosts.h"
+#include "shell/page_protocol.h"
 #include "watcher/watcher_state.h"
 
 namespace orvo::shell {
@@ -48,8 +49,7 @@ struct ShellSetup {
   const AppPaths& paths;
   const CommandTable& commands;
   std::optional<LaunchTarget> launch;
-  bool browser = false;        // the page runs in a browser's tab (`orvo serve`)
-  bool native_dialogs = true;  // the system's dialogs can be shown
+  HostKind host = HostKind::window;  // the calls it refuses: page_protocol.h
 };
 
 class ShellCore : public WindowEvents {
@@ -97,6 +97,7 @@ class ShellCore : public WindowEvents {
   std::unique_ptr<CommandContext> context_;
   WatcherState watcher_;
   Json launch_target_;
+  HostKind host_kind_;
   Json host_;
   WindowOps* window_ = nullptr;
   NativeDialogs* dialogs_ = nullptr;

@@ -150,6 +150,28 @@ TEST(WindowsProcess, AChildGetsOnlyTheAbsoluteFoldersOfPath) {
   ::SetEnvironmentVariableW(L"PATH", old_path.c_str());
 }
 
+// A workspace deeper than 260 characters: CreateProcessW takes no such working folder, so the
+// child starts in a short one (git is told the workspace with -C).
+TEST(WindowsProcess, RunsWithAWorkingFolderBeyond260Characters) {
+  const TempDir dir;
+  std::wstring deep = L"\\\\?\\" + dir.path().native();
+  for (int i = 0; i < 8; ++i) {
+    deep += L"\\segment-" + std::to_wstring(i) + L"-abcdefghijklmnopqrstuvwxyz";
+    ASSERT_NE(::CreateDirectoryW(deep.c_str(), nullptr), 0);
+  }
+  ProcessOptions options;
+  options.timeout = 30s;
+  options.cwd = narrow(deep.substr(4));
+  ASSERT_GT(options.cwd.size(), 260u);
+  try {
+    const ProcessResult run = run_process(self_path(), {"--orvo-child=echo", "deep"}, options);
+    EXPECT_EQ(run.exit_status, 3);
+    EXPECT_EQ(run.out, "deep\n");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "did not start: " << e.what();
+  }
+}
+
 TEST(WindowsProcess, AProgramThatIsNotThereIsAnIoError) {
   ProcessOptions options;
   options.timeout = 5s;

@@ -9,6 +9,7 @@ import { panels } from "./support/panels.mjs";
 import {
   openBrowser,
   rawRequest,
+  rawResponse,
   socketHeaders,
   startServe,
 } from "./support/serve.mjs";
@@ -213,6 +214,24 @@ test("without a display the page asks for the folder itself", async () => {
   }
 });
 
+// What the browser orvo opens is started with: every local user can read a command line, so
+// it holds a launch code, good once, never the token.
+async function launchedWith(opened, argsFor, name) {
+  const launch = new RegExp(
+    `^http://127\\.0\\.0\\.1:${opened.port}/launch/[0-9a-f]{64}$`,
+  );
+  const args = fs.readFileSync(opened.out, "utf8").trim().split("\n");
+  const url = args.find((arg) => launch.test(arg.replace(/^--app=/, "")));
+  assert.ok(url, `${name} was opened with ${args}`);
+  const launchUrl = url.replace(/^--app=/, "");
+  assert.deepEqual(args, argsFor(launchUrl), name);
+  assert.ok(
+    !args.join(" ").includes(opened.token),
+    "the token is on the command line",
+  );
+  return launchUrl;
+}
+
 test("without --no-browser the address opens as an app window where the browser has one", async () => {
   // The user's browser is a desktop entry of ours; its program writes down its arguments.
   for (const [name, argsFor] of [
@@ -253,14 +272,97 @@ test("without --no-browser the address opens as an app window where the browser 
       const deadline = Date.now() + 20000;
       while (!fs.existsSync(out) && Date.now() < deadline)
         await new Promise((r) => setTimeout(r, 100));
-      assert.deepEqual(
-        fs.readFileSync(out, "utf8").trim().split("\n"),
-        argsFor(opened.url),
-        name,
-      );
+      const launchUrl = await launchedWith({ ...opened, out }, argsFor, name);
+      // Used by the browser itself, and as a program that read the command line first would.
+      if (name === "chromium")
+        await launchCodeBuysOneSession(opened, launchUrl);
+      else await launchCodeAnswersOnce(opened, launchUrl);
     } finally {
       await opened.stop();
       fs.rmSync(desk, { recursive: true, force: true });
     }
   }
 });
+
+// The launch code: the browser that uses it gets the session cookie and an address without
+// the code; the code is then spent, the cookie alone lets the page in, and a request with
+// neither or from another site is refused.
+async function launchCodeBuysOneSession(opened, launchUrl) {
+  const { port } = opened;
+  const page = await openBrowser(launchUrl);
+  try {
+    assert.equal(
+      await page.driver.getCurrentUrl(),
+      `http://127.0.0.1:${port}/`,
+    );
+    assert.deepEqual(await page.invoke("app.host"), {
+      ok: true,
+      value: { kind: "browser", nativeDialogs: true },
+    });
+    const cookie = (await page.driver.manage().getCookies()).find(
+      (c) => c.name === `orvo-${port}`,
+    );
+    assert.ok(cookie, "no session cookie");
+    assert.equal(cookie.httpOnly, true);
+    assert.equal(cookie.sameSite, "Strict");
+    const session = { Cookie: `${cookie.name}=${cookie.value}` };
+    const target = new URL(launchUrl).pathname;
+    const own = `http://127.0.0.1:${port}`;
+    const cases = [
+      ["the launch code again", target, {}, 403],
+      ["the cookie alone", "/", session, 200],
+      ["an asset with the cookie", "/index.html", session, 200],
+      ["neither code nor cookie", "/", {}, 403],
+      [
+        "a wrong cookie",
+        "/",
+        { Cookie: `${cookie.name}=${"0".repeat(64)}` },
+        403,
+      ],
+      [
+        "the cookie from another site",
+        "/",
+        { ...session, Origin: "http://attacker.example" },
+        403,
+      ],
+      [
+        "the socket with the cookie",
+        "/bridge",
+        { ...socketHeaders(own), ...session },
+        101,
+      ],
+      ["the socket without it", "/bridge", socketHeaders(own), 403],
+      [
+        "the socket with it from another site",
+        "/bridge",
+        { ...socketHeaders("http://attacker.example"), ...session },
+        403,
+      ],
+    ];
+    for (const [label, path, headers, status] of cases)
+      assert.equal(await rawRequest(port, path, headers), status, label);
+  } finally {
+    await page.stop();
+  }
+}
+
+// The raw answer to a launch code: a redirect to "/" with the session cookie, once.
+async function launchCodeAnswersOnce(opened, launchUrl) {
+  const { port, token } = opened;
+  const target = new URL(launchUrl).pathname;
+  const first = await rawResponse(port, target);
+  assert.equal(first.status, 303);
+  assert.equal(first.headers.location, "/");
+  assert.match(
+    first.headers["set-cookie"],
+    new RegExp(
+      `^orvo-${port}=[0-9a-f]{64}; HttpOnly; SameSite=Strict; Path=/$`,
+    ),
+  );
+  const session = { Cookie: first.headers["set-cookie"].split(";")[0] };
+  assert.equal(await rawRequest(port, target), 403, "the code again");
+  assert.equal(await rawRequest(port, "/", session), 200, "the cookie alone");
+  assert.equal(await rawRequest(port, "/"), 403, "neither");
+  // The address printed for the user keeps working beside it.
+  assert.equal(await rawRequest(port, `/${token}/`), 200, "the token");
+}

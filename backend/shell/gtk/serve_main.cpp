@@ -87,7 +87,8 @@ extern "C" __attribute__((visibility("default"))) void orvo_serve_run(const AppP
   orvo_ui_register_resource();
 
   // Everything lives until the process ends: the watcher and the connections may still post.
-  auto* core = new ShellCore({paths, commands, options.launch, true, display});
+  auto* core = new ShellCore(
+      {paths, commands, options.launch, display ? HostKind::browser : HostKind::headless_browser});
   auto* loop = new serve::BrowserWindow([](std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)),
                     nullptr);
@@ -101,7 +102,7 @@ extern "C" __attribute__((visibility("default"))) void orvo_serve_run(const AppP
   page->set_port(server.port());
   const std::string url = page->url();
   std::cout << url << std::endl;
-  if (options.open_browser && display && !open_in_browser(url))
+  if (options.open_browser && display && !open_in_browser(page->launch_url()))
     std::cerr << "orvo serve: could not open a browser; open the address above" << std::endl;
 
   GMainLoop* main_loop = g_main_loop_new(nullptr, FALSE);

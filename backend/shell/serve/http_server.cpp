@@ -1,6 +1,7 @@
 #include "shell/serve/http_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "shell/serve/wire.h"
@@ -66,6 +67,10 @@ const char* status_text(int status) {
       return "Switching Protocols";
     case 200:
       return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 303:
+      return "See Other";
     case 400:
       return "Bad Request";
     case 403:
@@ -120,7 +125,8 @@ void WebSocket::close() { shutdown_socket(socket_); }
 
 // ---- the server ----
 
-HttpServer::HttpServer(int port, HttpHandler& handler) : handler_(handler) {
+HttpServer::HttpServer(int port, HttpHandler& handler, ConnectionLimits limits)
+    : handler_(handler), limits_(limits) {
   const Listener listener = listen_loopback(port);
   listener_ = listener.handle;
   port_ = listener.port;
@@ -148,23 +154,45 @@ void HttpServer::accept_loop() {
       close_socket(socket);
       return;
     }
+    if (untrusted_ >= limits_.untrusted) {
+      close_socket(socket);
+      continue;
+    }
+    ++untrusted_;
     connections_.push_back(socket);
     std::thread([this, socket] {
-      serve_connection(socket);
+      bool trusted = false;
+      serve_connection(socket, trusted);
       close_socket(socket);
       std::lock_guard done(connections_mutex_);
+      if (!trusted) --untrusted_;
       connections_.erase(std::find(connections_.begin(), connections_.end(), socket));
       connections_done_.notify_all();
     }).detach();
   }
 }
 
-void HttpServer::serve_connection(SocketHandle socket) {
+void HttpServer::serve_connection(SocketHandle socket, bool& trusted) {
+  const auto trust = [&] {
+    if (trusted) return;
+    std::lock_guard lock(connections_mutex_);
+    trusted = true;
+    --untrusted_;
+  };
   std::string buffer;
   char chunk[16 * 1024];
   for (;;) {
+    // Until it is trusted, a connection sends each request's head within the wait, not a byte
+    // at a time for ever.
+    const auto head_due =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.untrusted_wait_ms);
     std::size_t end;
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+      if (!trusted) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            head_due - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !wait_readable(socket, static_cast<int>(left.count()))) return;
+      }
       if (buffer.size() > kMaxHeaderBytes) {
         Response too_large{431, "text/plain; charset=utf-8", "request header too large\n", {}};
         const std::string out = serialize(too_large, false, false);
@@ -190,6 +218,7 @@ void HttpServer::serve_connection(SocketHandle socket) {
       if (!key || !version || *version != "13") {
         response = {400, "text/plain; charset=utf-8", "bad websocket handshake\n", {}};
       } else if (handler_.accept_socket(request, response)) {
+        trust();
         const std::string accept =
             "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
             "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
@@ -203,6 +232,7 @@ void HttpServer::serve_connection(SocketHandle socket) {
           405, "text/plain; charset=utf-8", "method not allowed\n", {{"Allow", "GET, HEAD"}}};
     } else {
       response = handler_.respond(request);
+      if (response.authorized) trust();
     }
     const bool keep_alive = parsed && response.status < 400;
     const std::string out = serialize(response, request.method == "HEAD", keep_alive);

@@ -44,11 +44,46 @@ Response refusal(int status, const std::string& text) {
   return {status, "text/plain; charset=utf-8", text + "\n", {}};
 }
 
+// Whether the request's Cookie header holds `name`=`value`.
+bool session_cookie_sent(const Request& request, const std::string& name,
+                         const std::string& value) {
+  const std::string* cookies = request.header("cookie");
+  if (!cookies) return false;
+  bool found = false;
+  for (std::size_t at = 0; at <= cookies->size();) {
+    std::size_t end = cookies->find(';', at);
+    if (end == std::string::npos) end = cookies->size();
+    std::string pair = cookies->substr(at, end - at);
+    at = end + 1;
+    pair.erase(0, pair.find_first_not_of(' '));
+    if (pair.rfind(name + "=", 0) == 0)
+      found = same_secret(pair.substr(name.size() + 1), value) || found;
+  }
+  return found;
+}
+
 }  // namespace
 
-GateVerdict check_request(const Request& request, const std::string& token, int port,
-                          bool websocket) {
-  const std::string self = ":" + std::to_string(port);
+Gate::Gate(std::string token, Clock clock)
+    : token_(std::move(token)), session_(random_token()), clock_(std::move(clock)) {}
+
+void Gate::set_port(int port) { port_ = port; }
+
+std::string Gate::issue_launch_code() {
+  std::lock_guard lock(mutex_);
+  launch_code_ = random_token();
+  issued_ = clock_();
+  return *launch_code_;
+}
+
+std::string Gate::cookie_name() const { return "orvo-" + std::to_string(port_); }
+
+std::string Gate::session_cookie() const {
+  return cookie_name() + "=" + session_ + "; HttpOnly; SameSite=Strict; Path=/";
+}
+
+GateVerdict Gate::check(const Request& request, bool websocket) {
+  const std::string self = ":" + std::to_string(port_);
   const std::string* host = request.header("host");
   if (!host || (*host != "127.0.0.1" + self && *host != "localhost" + self))
     return {false, 421, {}};
@@ -61,13 +96,26 @@ GateVerdict check_request(const Request& request, const std::string& token, int 
   if (const std::string* site = request.header("sec-fetch-site");
       site && *site != "same-origin" && *site != "none")
     return {false, 403, {}};
-  // /TOKEN/PATH; the query is not looked at.
-  std::string target = request.target.substr(0, request.target.find_first_of("?#"));
-  const std::string prefix = "/" + token;
-  if (target.size() < prefix.size() || !same_secret(target.substr(0, prefix.size()), prefix))
+  // The query is not looked at.
+  const std::string target = request.target.substr(0, request.target.find_first_of("?#"));
+  std::string path;
+  const std::string prefix = "/" + token_;
+  const std::string launch = "/launch/";
+  if (target.size() >= prefix.size() && same_secret(target.substr(0, prefix.size()), prefix)) {
+    path = target.substr(prefix.size());
+    if (path.empty()) return {true, 301, "/"};  // to /TOKEN/, so relative URLs keep the token
+  } else if (target.rfind(launch, 0) == 0) {
+    if (websocket) return {false, 403, {}};
+    std::lock_guard lock(mutex_);
+    const bool live = launch_code_ && clock_() - issued_ <= kLaunchCodeLifetime;
+    if (!live || !same_secret(target.substr(launch.size()), *launch_code_)) return {false, 403, {}};
+    launch_code_.reset();  // used
+    return {true, 303, "/", true};
+  } else if (session_cookie_sent(request, cookie_name(), session_)) {
+    path = target;
+  } else {
     return {false, 403, {}};
-  std::string path = target.substr(prefix.size());
-  if (path.empty()) return {true, 301, "/"};  // to /TOKEN/, so relative URLs keep the token
+  }
   if (path == "/") path = "/index.html";
   if (path.find("/..") != std::string::npos || path.find('\\') != std::string::npos)
     return {false, 404, {}};
@@ -92,32 +140,35 @@ std::string serve_url(int port, const std::string& token) {
   return "http://127.0.0.1:" + std::to_string(port) + "/" + token + "/";
 }
 
-shell::Size BrowserWindow::outer_size() { throw CommandError("the browser places its window"); }
+std::string SocketPage::url() const { return serve_url(gate_.port(), gate_.token()); }
 
-shell::Point BrowserWindow::outer_position() {
-  throw CommandError("the browser places its window");
+std::string SocketPage::launch_url() {
+  return "http://127.0.0.1:" + std::to_string(gate_.port()) + "/launch/" +
+         gate_.issue_launch_code();
 }
-
-std::string SocketPage::url() const { return serve_url(port_, token_); }
 
 SocketPage::SocketPage(shell::ShellCore& core, shell::WindowOps& loop, AssetSource& assets,
                        std::string token)
-    : core_(core), loop_(loop), assets_(assets), token_(std::move(token)) {}
+    : core_(core), loop_(loop), assets_(assets), gate_(std::move(token)) {}
 
 Response SocketPage::respond(const Request& request) {
-  const GateVerdict verdict = check_request(request, token_, port_, false);
+  const GateVerdict verdict = gate_.check(request, false);
   if (std::getenv("ORVO_TRACE"))
     std::cerr << "serve " << verdict.status << " " << verdict.path << std::endl;
   if (!verdict.allowed) return refusal(verdict.status, "forbidden");
-  if (verdict.status == 301) {
-    Response moved = refusal(301, "moved");
-    moved.headers.emplace_back("Location", "/" + token_ + "/");
+  if (verdict.status == 301 || verdict.status == 303) {
+    Response moved = refusal(verdict.status, "moved");
+    moved.authorized = true;
+    moved.headers = {{"Location", verdict.start_session ? "/" : "/" + gate_.token() + "/"},
+                     {"Cache-Control", "no-store"},
+                     {"Referrer-Policy", "no-referrer"}};
+    if (verdict.start_session) moved.headers.emplace_back("Set-Cookie", gate_.session_cookie());
     return moved;
   }
   std::optional<std::string> body = assets_.ui_file(verdict.path);
   if (!body) return refusal(404, "not found");
   if (verdict.path == "/index.html") body = page_with_bridge(*body, assets_.bridge_script());
-  Response response{200, mime_type(verdict.path), std::move(*body), {}};
+  Response response{200, mime_type(verdict.path), std::move(*body), {}, true};
   response.headers = {
       {"Cache-Control", "no-store"},
       {"X-Content-Type-Options", "nosniff"},
@@ -131,7 +182,7 @@ Response SocketPage::respond(const Request& request) {
 }
 
 bool SocketPage::accept_socket(const Request& request, Response& refused) {
-  const GateVerdict verdict = check_request(request, token_, port_, true);
+  const GateVerdict verdict = gate_.check(request, true);
   if (verdict.allowed && verdict.path == "/bridge") return true;
   refused =
       refusal(verdict.allowed ? 404 : verdict.status, verdict.allowed ? "not found" : "forbidden");

@@ -1,14 +1,21 @@
 // `orvo serve`: the page in the user's browser, the shell behind a loopback server.
 //
-// Safe by construction: the server listens on 127.0.0.1 only; every request must name the
-// random token of this start as the first segment of its path (the page is served under
-// /TOKEN/, so its relative URLs carry it, the bridge's socket included); the Host header must
-// name the server itself (no DNS rebinding) and an Origin, when sent, must be the server's own
-// (no other site's page can call a command, and the socket requires one).
+// Safe by construction: the server listens on 127.0.0.1 only; every request must carry one of
+// two secrets of this start, compared in constant time: the token as the first segment of its
+// path (the address printed for the user: the page is served under /TOKEN/, so its relative
+// URLs carry it, the bridge's socket included), or the session cookie that the browser orvo
+// opens gets for its launch code. That browser is started with /launch/CODE, never with the
+// token: its command line is readable by every local user, and the code is good for one
+// request within a minute, answered with the cookie (HttpOnly, SameSite=Strict) and a
+// redirect to an address without it. The Host header must name the server itself (no DNS
+// rebinding) and an Origin, when sent, must be the server's own (no other site's page can
+// call a command, and the socket requires one).
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,14 +25,43 @@
 
 namespace orvo::serve {
 
-// Whether a request may be answered, and the path it asks for below /TOKEN.
+// Whether a request may be answered, and the path it asks for.
 struct GateVerdict {
   bool allowed = false;
   int status = 403;
-  std::string path;  // starts with "/", "/index.html" for the page itself
+  std::string path;            // starts with "/", "/index.html" for the page itself
+  bool start_session = false;  // a launch code: the cookie and a redirect to "/"
 };
-GateVerdict check_request(const Request& request, const std::string& token, int port,
-                          bool websocket);
+
+class Gate {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr std::chrono::seconds kLaunchCodeLifetime{60};
+
+  explicit Gate(std::string token, Clock clock = std::chrono::steady_clock::now);
+  void set_port(int port);
+  int port() const { return port_; }
+  const std::string& token() const { return token_; }
+
+  // A new launch code, in place of any earlier one: good for one request within a minute.
+  std::string issue_launch_code();
+  // Any thread.
+  GateVerdict check(const Request& request, bool websocket);
+  // The Set-Cookie value that a used launch code is answered with. Named by the port, since a
+  // browser sends a host's cookies to all of its ports.
+  std::string session_cookie() const;
+
+ private:
+  std::string cookie_name() const;
+
+  const std::string token_;
+  const std::string session_;
+  Clock clock_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::optional<std::string> launch_code_;
+  std::chrono::steady_clock::time_point issued_;
+};
 
 // The embedded UI by path ("/index.html", "/assets/…"), and the page's bridge script.
 class AssetSource {
@@ -52,8 +88,9 @@ class BrowserWindow : public shell::WindowOps {
   bool is_visible() override { return true; }
   void set_size(shell::Size) override {}
   void set_position(shell::Point) override {}
-  shell::Size outer_size() override;
-  shell::Point outer_position() override;
+  // Never asked: a browser host refuses the calls (HostKind::browser).
+  shell::Size outer_size() override { return {}; }
+  shell::Point outer_position() override { return {}; }
   double scale_factor() override { return 1; }
   std::vector<shell::Monitor> monitors() override { return {}; }
   void start_drag() override {}
@@ -68,9 +105,11 @@ class SocketPage : public shell::PageHost, public HttpHandler {
  public:
   SocketPage(shell::ShellCore& core, shell::WindowOps& loop, AssetSource& assets,
              std::string token);
-  void set_port(int port) { port_ = port; }
-  // The page's address with this start's token.
+  void set_port(int port) { gate_.set_port(port); }
+  // The page's address with this start's token, for the user.
   std::string url() const;
+  // The address that the browser orvo opens is started with: a new launch code.
+  std::string launch_url();
 
   // PageHost (the loop's thread)
   void answer(shell::CallId id, const shell::Answer& answer) override;
@@ -92,8 +131,7 @@ class SocketPage : public shell::PageHost, public HttpHandler {
   shell::ShellCore& core_;
   shell::WindowOps& loop_;
   AssetSource& assets_;
-  const std::string token_;
-  int port_ = 0;
+  Gate gate_;
   // The loop's thread only.
   std::set<std::shared_ptr<WebSocket>> sockets_;
   std::map<shell::CallId, Caller> callers_;
@@ -103,7 +141,7 @@ class SocketPage : public shell::PageHost, public HttpHandler {
 // The page's entry document with the bridge put in before the page's own scripts.
 std::string page_with_bridge(const std::string& index_html, const std::string& bridge);
 
-// What `orvo serve` prints and opens.
+// What `orvo serve` prints.
 std::string serve_url(int port, const std::string& token);
 
 }  // namespace orvo::serve

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,13 +15,27 @@
 
 namespace orvo::serve {
 
-Listener listen_loopback(int port) {
+namespace {
+
+int new_socket() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("socket: " + os_error_text(errno));
+  return fd;
+}
+
+sockaddr_in loopback(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
+  return address;
+}
+
+}  // namespace
+
+Listener listen_loopback(int port) {
+  const int fd = new_socket();
+  sockaddr_in address = loopback(port);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd, 64) != 0) {
     const int code = errno;
@@ -61,6 +76,26 @@ bool send_all(SocketHandle socket, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool wait_readable(SocketHandle socket, int milliseconds) {
+  pollfd one{static_cast<int>(socket), POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&one, 1, milliseconds);
+    if (n >= 0 || errno != EINTR) return n > 0;
+  }
+}
+
+SocketHandle connect_loopback(int port) {
+  const int fd = new_socket();
+  const sockaddr_in address = loopback(port);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int code = errno;
+    ::close(fd);
+    throw std::runtime_error("connect to 127.0.0.1:" + std::to_string(port) + ": " +
+                             os_error_text(code));
+  }
+  return fd;
 }
 
 void shutdown_socket(SocketHandle socket) { ::shutdown(static_cast<int>(socket), SHUT_RDWR); }

@@ -24,6 +24,10 @@ SocketHandle accept_connection(SocketHandle listener);
 // Bytes read (0: the peer closed, negative: an error).
 long receive_some(SocketHandle socket, char* buffer, std::size_t size);
 bool send_all(SocketHandle socket, const char* data, std::size_t size);
+// Whether bytes (or the end) can be received within `milliseconds`.
+bool wait_readable(SocketHandle socket, int milliseconds);
+// A connection to 127.0.0.1:`port` (a client: the tests). Throws std::runtime_error.
+SocketHandle connect_loopback(int port);
 // Ends both directions, so a thread blocked in accept or receive returns.
 void shutdown_socket(SocketHandle socket);
 void close_socket(SocketHandle socket);

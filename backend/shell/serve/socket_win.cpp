@@ -22,21 +22,31 @@ void start_winsock() {
   });
 }
 
-}  // namespace
-
-Listener listen_loopback(int port) {
+SOCKET new_socket() {
   start_winsock();
   const SOCKET s =
       ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) throw std::runtime_error("socket: " + os_error_text(WSAGetLastError()));
-  // Another program may not bind the same port beside us.
-  BOOL exclusive = TRUE;
-  ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
-               sizeof exclusive);
+  return s;
+}
+
+sockaddr_in loopback(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<u_short>(port));
+  return address;
+}
+
+}  // namespace
+
+Listener listen_loopback(int port) {
+  const SOCKET s = new_socket();
+  // Another program may not bind the same port beside us.
+  BOOL exclusive = TRUE;
+  ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+  sockaddr_in address = loopback(port);
   if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(s, 64) != 0) {
     const int code = WSAGetLastError();
@@ -70,6 +80,23 @@ bool send_all(SocketHandle socket, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool wait_readable(SocketHandle socket, int milliseconds) {
+  WSAPOLLFD one{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+  return ::WSAPoll(&one, 1, milliseconds) > 0;
+}
+
+SocketHandle connect_loopback(int port) {
+  const SOCKET s = new_socket();
+  const sockaddr_in address = loopback(port);
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int code = WSAGetLastError();
+    ::closesocket(s);
+    throw std::runtime_error("connect to 127.0.0.1:" + std::to_string(port) + ": " +
+                             os_error_text(code));
+  }
+  return static_cast<SocketHandle>(s);
 }
 
 void shutdown_socket(SocketHandle socket) { ::shutdown(static_cast<SOCKET>(socket), SD_BOTH); }

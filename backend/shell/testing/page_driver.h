@@ -63,11 +63,10 @@ class RecordingDialogs : public NativeDialogs {
   std::string clipboard;
 };
 
-// A window with no system behind it; `post` queues for `pump`, from any thread.
-class FakeWindow : public WindowOps {
+// A thread's event loop: `post` queues from any thread, `pump_until` runs the tasks.
+class TaskLoop {
  public:
-  explicit FakeWindow(WindowEvents* events = nullptr) : events_(events) {}
-  void post(std::function<void()> task) override {
+  void post(std::function<void()> task) {
     {
       std::lock_guard lock(mutex_);
       tasks_.push_back(std::move(task));
@@ -89,6 +88,22 @@ class FakeWindow : public WindowOps {
       }
       task();
     }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+// A window with no system behind it; `post` queues for `pump`, from any thread.
+class FakeWindow : public WindowOps {
+ public:
+  explicit FakeWindow(WindowEvents* events = nullptr) : events_(events) {}
+  void post(std::function<void()> task) override { loop_.post(std::move(task)); }
+  void pump_until(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    loop_.pump_until(done, limit);
   }
 
   void show() override { visible = true; }
@@ -116,9 +131,7 @@ class FakeWindow : public WindowOps {
 
  private:
   WindowEvents* events_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
+  TaskLoop loop_;
 };
 
 // An absolute path on this platform.
@@ -156,23 +169,31 @@ inline Json sample_arguments(const PageCallSpec& spec) {
   return args;
 }
 
+// The page's end of a host's channel: a call goes out, its answer is waited for.
+class PageChannel {
+ public:
+  virtual ~PageChannel() = default;
+  virtual CallId send(const std::string& name, Json args = nullptr) = 0;
+  virtual Answer wait(CallId id) = 0;
+  Answer call(const std::string& name, Json args = nullptr) { return wait(send(name, args)); }
+};
+
 // Plays the page: sends calls to the core and waits for their answers with `pump`.
-class PageDriver {
+class PageDriver : public PageChannel {
  public:
   PageDriver(ShellCore& core, RecordingPage& page,
              std::function<void(const std::function<bool()>&)> pump)
       : core_(core), page_(page), pump_(std::move(pump)) {}
 
-  CallId send(const std::string& name, Json args = nullptr) {
+  CallId send(const std::string& name, Json args = nullptr) override {
     const CallId id = next_++;
     core_.receive({id, name, std::move(args)});
     return id;
   }
-  Answer wait(CallId id) {
+  Answer wait(CallId id) override {
     pump_([&] { return page_.answers.count(id) > 0; });
     return page_.answers.at(id);
   }
-  Answer call(const std::string& name, Json args = nullptr) { return wait(send(name, args)); }
   void pump(const std::function<bool()>& done) { pump_(done); }
 
  private:
@@ -187,10 +208,13 @@ class PageDriver {
 namespace orvo::shell::testing {
 
 // Sends every call of the protocol with valid arguments and then with each argument of the
-// wrong type; `close_dialog` answers a dialog the call opened (nothing to do where dialogs
-// answer from ORVO_DIALOG_ANSWERS). Returns one line per failure.
-inline std::vector<std::string> check_every_call(PageDriver& driver,
+// wrong type, to a host of `kind`: a call the host refuses must answer its declared refusal
+// whatever the arguments, every other call its result's shape or, for a wrong argument, the
+// "invalid args" text. `close_dialog` answers a dialog the call opened (nothing to do where
+// dialogs answer from ORVO_DIALOG_ANSWERS). Returns one line per failure.
+inline std::vector<std::string> check_every_call(PageChannel& page,
                                                  const std::function<void()>& close_dialog,
+                                                 HostKind kind = HostKind::window,
                                                  const std::vector<std::string>& skip = {}) {
   std::vector<std::string> failures;
   const auto fail = [&](const std::string& name, const std::string& why) {
@@ -198,23 +222,28 @@ inline std::vector<std::string> check_every_call(PageDriver& driver,
   };
   for (const PageCallSpec& spec : page_calls()) {
     if (std::find(skip.begin(), skip.end(), spec.name) != skip.end()) continue;
-    const CallId id = driver.send(spec.name, sample_arguments(spec));
-    if (std::holds_alternative<DialogCall>(spec.run)) close_dialog();
-    const Answer answer = driver.wait(id);
-    if (!answer.ok) {
+    const std::optional<std::string> refused = refusal(kind, spec);
+    const CallId id = page.send(spec.name, sample_arguments(spec));
+    if (!refused && std::holds_alternative<DialogCall>(spec.run)) close_dialog();
+    const Answer answer = page.wait(id);
+    if (refused) {
+      if (answer.ok || answer.text != *refused)
+        fail(spec.name, "not refused as declared (" + *refused + "): " + answer.text);
+    } else if (!answer.ok) {
       fail(spec.name, "refused: " + answer.text);
       continue;
+    } else if (!shape_matches(spec.result, Json::parse(answer.text, nullptr, false))) {
+      fail(spec.name, "answered " + answer.text);
     }
-    const Json result = Json::parse(answer.text, nullptr, false);
-    if (!shape_matches(spec.result, result)) fail(spec.name, "answered " + answer.text);
     for (const ArgumentSpec& arg : spec.arguments) {
       Json wrong = sample_arguments(spec);
       wrong[arg.key] = Json::array();
-      const Answer refused = driver.call(spec.name, wrong);
+      const Answer answered = page.call(spec.name, wrong);
       const std::string expected =
-          "invalid args `" + std::string(arg.key) + "` for command `" + spec.name + "`";
-      if (refused.ok || refused.text.rfind(expected, 0) != 0)
-        fail(spec.name, std::string("a wrong `") + arg.key + "` was answered: " + refused.text);
+          refused ? *refused
+                  : "invalid args `" + std::string(arg.key) + "` for command `" + spec.name + "`";
+      if (answered.ok || answered.text.rfind(expected, 0) != 0)
+        fail(spec.name, std::string("a wrong `") + arg.key + "` was answered: " + answered.text);
     }
   }
   return failures;

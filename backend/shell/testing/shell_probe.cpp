@@ -110,7 +110,8 @@ struct Probe {
 int check() {
   Probe p;
   for (const std::string& failure :
-       check_every_call(p.driver, [] {}, {"window.destroy", "window.close", "window.minimize"}))
+       check_every_call(p.driver, [] {}, HostKind::window,
+                        {"window.destroy", "window.close", "window.minimize"}))
     p.failures.push_back(failure);
   p.passed += static_cast<int>(page_calls().size()) - 3;
 

@@ -93,7 +93,7 @@ void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeO
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   // Everything lives until the process ends: the watcher and the connections may still post.
   auto* loop = new MessageLoop();
-  auto* core = new shell::ShellCore({paths, commands, options.launch, true, true});
+  auto* core = new shell::ShellCore({paths, commands, options.launch, shell::HostKind::browser});
   auto* window =
       new serve::BrowserWindow([loop](std::function<void()> task) { loop->post(std::move(task)); });
   auto* dialogs = new shell::Win32Dialogs(nullptr);
@@ -104,7 +104,9 @@ void run_serve(const AppPaths& paths, const CommandTable& commands, const ServeO
   page->set_port(server.port());
   const std::string url = page->url();
   std::cout << url << std::endl;
-  if (options.open_browser && !open_app_window(url) && !dialogs->open_url(url))
+  // The browser's command line is anyone's to read: it gets a launch code, not the token.
+  if (options.open_browser && !open_app_window(page->launch_url()) &&
+      !dialogs->open_url(page->launch_url()))
     std::cerr << "orvo serve: could not open a browser; open the address above" << std::endl;
   serving = loop;
   SetConsoleCtrlHandler(

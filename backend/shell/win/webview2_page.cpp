@@ -2,6 +2,8 @@
 // machine without it, or without the WebView2 runtime, gets a clear message instead of a
 // program that does not start. The UI comes from the executable's resources under a virtual
 // host; the profile lives in config\WebView2; the bridge is postMessage with message ids.
+// When a process of the web view dies the page recovers once (page_recovery.h); files dropped
+// on the window never reach the web view, which would navigate to them.
 #include <shlwapi.h>
 #include <windows.h>
 
@@ -13,6 +15,7 @@
 #include "WebView2.h"
 #include "shell/page_protocol.h"
 #include "shell/serve/wire.h"
+#include "shell/win/page_recovery.h"
 #include "shell/win/win_host.h"
 #include "support/files.h"
 #include "support/os_error.h"
@@ -140,11 +143,65 @@ HMODULE load_loader(const std::wstring& user_data, std::string& why) {
   return loader;
 }
 
+ViewFailure view_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+      return ViewFailure::browser_exited;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+      return ViewFailure::page_exited;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      return ViewFailure::page_unresponsive;
+    default:
+      return ViewFailure::helper_exited;
+  }
+}
+
+using Created = std::function<void(ICoreWebView2Environment*, ICoreWebView2Controller*)>;
+
+// Starts the browser with its profile in `user_data` and a web view in `window`: `created`
+// with both, or `failed` with the reason (on the window's thread, later or at once).
+void create_view(CreateEnvironment create, HWND window, const std::wstring& user_data,
+                 Created created, std::function<void(HRESULT)> failed) {
+  const HRESULT hr =
+      create(nullptr, user_data.c_str(), nullptr,
+             handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                     ICoreWebView2Environment*>(
+                 IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                 [window, created, failed](HRESULT result, ICoreWebView2Environment* environment) {
+                   if (FAILED(result) || !environment) {
+                     failed(result);
+                     return S_OK;
+                   }
+                   environment->AddRef();
+                   environment->CreateCoreWebView2Controller(
+                       window, handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                       HRESULT, ICoreWebView2Controller*>(
+                                   IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                   [created, failed, environment](
+                                       HRESULT result, ICoreWebView2Controller* controller) {
+                                     if (FAILED(result) || !controller)
+                                       failed(result);
+                                     else
+                                       created(environment, controller);
+                                     environment->Release();
+                                     return S_OK;
+                                   }));
+                   return S_OK;
+                 }));
+  if (FAILED(hr)) failed(hr);
+}
+
 }  // namespace
 
 class WebView2Page : public PageHost {
  public:
-  WebView2Page(Win32Window& window, ShellCore& core) : window_(window), core_(core) {}
+  WebView2Page(Win32Window& window, ShellCore& core, CreateEnvironment create,
+               std::wstring user_data, std::function<void(const WebView2Failure&)> failed)
+      : window_(window),
+        core_(core),
+        create_(create),
+        user_data_(std::move(user_data)),
+        failed_(std::move(failed)) {}
 
   void attach(ICoreWebView2Environment* environment, ICoreWebView2Controller* controller) {
     environment_ = environment;
@@ -191,8 +248,17 @@ class WebView2Page : public PageHost {
       controller2->put_DefaultBackgroundColor({255, 221, 221, 221});
       controller2->Release();
     }
+    // A file dropped on the window would replace the page; drops inside the page are its own.
+    ICoreWebView2Controller4* controller4 = nullptr;
+    if (SUCCEEDED(controller_->QueryInterface(IID_ICoreWebView2Controller4,
+                                              reinterpret_cast<void**>(&controller4)))) {
+      controller4->put_AllowExternalDrop(FALSE);
+      controller4->Release();
+    }
     controller_->put_Bounds(window_.content_bounds());
-    window_.on_content_resized([this](RECT bounds) { controller_->put_Bounds(bounds); });
+    window_.on_content_resized([this](RECT bounds) {
+      if (controller_) controller_->put_Bounds(bounds);
+    });
 
     view_->AddScriptToExecuteOnDocumentCreated(wide(bridge_resource()).c_str(), nullptr);
     EventRegistrationToken token;
@@ -258,10 +324,21 @@ class WebView2Page : public PageHost {
                 ICoreWebView2NavigationCompletedEventArgs*>(
             IID_ICoreWebView2NavigationCompletedEventHandler,
             [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+              recovery_.loaded(PageRecovery::Clock::now());
               core_.page_loaded();
               return S_OK;
             }),
         &token);
+    view_->add_ProcessFailed(handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                                     ICoreWebView2ProcessFailedEventArgs*>(
+                                 IID_ICoreWebView2ProcessFailedEventHandler,
+                                 [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                   COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                                   args->get_ProcessFailedKind(&kind);
+                                   recover(view_failure(kind));
+                                   return S_OK;
+                                 }),
+                             &token);
     // The page asks for nothing the system guards (camera, location, clipboard reading).
     view_->add_PermissionRequested(
         handler<ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
@@ -298,6 +375,50 @@ class WebView2Page : public PageHost {
     if (stream) stream->Release();
   }
 
+  // Outside the failed view's own callback: the view may be released, the window destroyed.
+  void recover(ViewFailure failure) {
+    switch (recovery_.failed(failure, PageRecovery::Clock::now())) {
+      case Recovery::none:
+        return;
+      case Recovery::reload:
+        core_.page_loading();
+        view_->Reload();
+        return;
+      case Recovery::restart_browser:
+        window_.post([this] { restart(); });
+        return;
+      case Recovery::give_up:
+        window_.post([this] {
+          failed_({"it stopped twice, the second time soon after orvo had started it again"});
+        });
+        return;
+    }
+  }
+
+  // The browser's process is gone, and with it the environment and the view: both anew.
+  void restart() {
+    core_.page_loading();
+    callers_.clear();  // their answers would go to a page that no longer exists
+    if (view_) view_->Release();
+    if (environment_) environment_->Release();
+    view_ = nullptr;
+    environment_ = nullptr;
+    if (controller_) {
+      controller_->Close();
+      controller_->Release();
+      controller_ = nullptr;
+    }
+    create_view(
+        create_, window_.hwnd(), user_data_,
+        [this](ICoreWebView2Environment* environment, ICoreWebView2Controller* controller) {
+          attach(environment, controller);
+        },
+        [this](HRESULT hr) {
+          failed_({"its browser process stopped and cannot start again (" +
+                   os_error_text(static_cast<int>(hr)) + ")"});
+        });
+  }
+
   // {id, cmd, args, bytes?} from bridge.js.
   void receive(const std::string& text) {
     Json parsed = Json::parse(text, nullptr, false);
@@ -316,6 +437,10 @@ class WebView2Page : public PageHost {
 
   Win32Window& window_;
   ShellCore& core_;
+  const CreateEnvironment create_;
+  const std::wstring user_data_;
+  const std::function<void(const WebView2Failure&)> failed_;
+  PageRecovery recovery_;
   ICoreWebView2Environment* environment_ = nullptr;
   ICoreWebView2Controller* controller_ = nullptr;
   ICoreWebView2* view_ = nullptr;
@@ -333,43 +458,19 @@ void start_webview2(Win32Window& window, ShellCore& core, const std::wstring& us
       reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
   if (!create)
     return failed({"WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions"});
-  const auto runtime_missing = [failed](HRESULT hr) {
-    failed({"the runtime is not installed or cannot start (" + os_error_text(static_cast<int>(hr)) +
-            ")"});
-  };
-  const HRESULT hr = create(
-      nullptr, user_data.c_str(), nullptr,
-      handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-              ICoreWebView2Environment*>(
-          IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-          [&window, &core, ready, runtime_missing](HRESULT result,
-                                                   ICoreWebView2Environment* environment) {
-            if (FAILED(result) || !environment) {
-              runtime_missing(result);
-              return S_OK;
-            }
-            environment->AddRef();
-            environment->CreateCoreWebView2Controller(
-                window.hwnd(), handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                       HRESULT, ICoreWebView2Controller*>(
-                                   IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                   [&window, &core, ready, runtime_missing, environment](
-                                       HRESULT result, ICoreWebView2Controller* controller) {
-                                     if (FAILED(result) || !controller) {
-                                       environment->Release();
-                                       runtime_missing(result);
-                                       return S_OK;
-                                     }
-                                     // Lives as long as the window.
-                                     auto* page = new WebView2Page(window, core);
-                                     ready(*page);
-                                     page->attach(environment, controller);
-                                     environment->Release();
-                                     return S_OK;
-                                   }));
-            return S_OK;
-          }));
-  if (FAILED(hr)) runtime_missing(hr);
+  create_view(
+      create, window.hwnd(), user_data,
+      [&window, &core, create, user_data, ready, failed](ICoreWebView2Environment* environment,
+                                                         ICoreWebView2Controller* controller) {
+        // Lives as long as the window.
+        auto* page = new WebView2Page(window, core, create, user_data, failed);
+        ready(*page);
+        page->attach(environment, controller);
+      },
+      [failed](HRESULT hr) {
+        failed({"the runtime is not installed or cannot start (" +
+                os_error_text(static_cast<int>(hr)) + ")"});
+      });
 }
 
 }  // namespace orvo::shell

@@ -138,7 +138,12 @@ export async function openBrowser(url) {
  * One raw HTTP request to 127.0.0.1:`port`; resolves with the status code. `headers` replace
  * the defaults (Host: the server itself); a null value leaves a header out.
  */
-export function rawRequest(port, target, headers = {}) {
+export async function rawRequest(port, target, headers = {}) {
+  return (await rawResponse(port, target, headers)).status;
+}
+
+/** As rawRequest, resolving with the status and the response's headers (names in lower case). */
+export function rawResponse(port, target, headers = {}) {
   const all = { Host: `127.0.0.1:${port}`, ...headers };
   const head =
     `GET ${target} HTTP/1.1\r\n` +
@@ -147,19 +152,30 @@ export function rawRequest(port, target, headers = {}) {
       .map(([k, v]) => `${k}: ${v}\r\n`)
       .join("") +
     "Connection: close\r\n\r\n";
+  const parse = (data) => {
+    const lines = data.slice(0, data.indexOf("\r\n\r\n")).split("\r\n");
+    const fields = {};
+    for (const line of lines.slice(1)) {
+      const colon = line.indexOf(":");
+      if (colon > 0)
+        fields[line.slice(0, colon).toLowerCase()] = line
+          .slice(colon + 1)
+          .trim();
+    }
+    return { status: Number(data.slice(9, 12)) || 0, headers: fields };
+  };
   return new Promise((resolve, reject) => {
     const socket = net.connect(port, "127.0.0.1", () => socket.write(head));
     let data = "";
     socket.on("data", (chunk) => {
       data += chunk.toString("latin1");
-      const line = data.indexOf("\r\n");
-      if (line >= 0) {
+      if (data.includes("\r\n\r\n")) {
         socket.destroy();
-        resolve(Number(data.slice(9, 12)));
+        resolve(parse(data));
       }
     });
     socket.on("error", reject);
-    socket.on("end", () => resolve(Number(data.slice(9, 12)) || 0));
+    socket.on("end", () => resolve(parse(data + "\r\n\r\n")));
   });
 }
 
