@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startApp, By } from "./support/app.mjs";
+import { orvoWindows, startApp, By } from "./support/app.mjs";
 import { git, makeWorkspace, panels } from "./support/panels.mjs";
 
 const root = path.resolve(
@@ -66,11 +66,7 @@ async function screenshot(name) {
   const dir = process.env.ORVO_SCREENSHOTS;
   if (!dir) return;
   fs.mkdirSync(dir, { recursive: true });
-  const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
-    .toString()
-    .trim()
-    .split("\n")
-    .pop();
+  const id = orvoWindows().pop();
   execFileSync("xdotool", ["mousemove", "--window", id, "5", "300"]);
   await new Promise((r) => setTimeout(r, 300));
   execFileSync("import", ["-window", id, path.join(dir, `${name}.png`)]);

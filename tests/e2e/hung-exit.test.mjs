@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { startApp } from "./support/app.mjs";
+import { orvoWindows, startApp } from "./support/app.mjs";
 import { makeWorkspace } from "./support/panels.mjs";
 
 // The window waits this long for a running command at exit, and the program then ends.
@@ -39,18 +39,6 @@ after(async () => {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function windows() {
-  try {
-    return execFileSync("xdotool", ["search", "--name", "^orvo$"])
-      .toString()
-      .trim()
-      .split("\n")
-      .filter(Boolean);
-  } catch {
-    return []; // xdotool exits 1 when nothing matches
-  }
-}
-
 function alive(pid) {
   try {
     process.kill(pid, 0);
@@ -61,7 +49,7 @@ function alive(pid) {
 }
 
 test("the program ends after its window closes while a pull hangs", async () => {
-  const id = windows().pop();
+  const id = orvoWindows().pop();
   const pid = Number(
     execFileSync("xdotool", ["getwindowpid", id]).toString().trim(),
   );

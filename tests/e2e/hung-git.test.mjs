@@ -25,7 +25,10 @@ before(async () => {
 // the abandoned git calls end and the window closes at once.
 function releaseGit() {
   if (!config || !fs.statSync(config).isFIFO()) return;
-  const fd = fs.openSync(config, fs.constants.O_WRONLY | fs.constants.O_NONBLOCK);
+  const fd = fs.openSync(
+    config,
+    fs.constants.O_WRONLY | fs.constants.O_NONBLOCK,
+  );
   fs.writeFileSync(config + ".new", "[core]\n\trepositoryformatversion = 0\n");
   fs.renameSync(config + ".new", config);
   fs.closeSync(fd);

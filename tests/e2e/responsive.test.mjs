@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { startApp } from "./support/app.mjs";
+import { orvoWindows, startApp } from "./support/app.mjs";
 
 // A remote that does not answer: the ssh command waits this long and then fails.
 const HANG_SECONDS = 6;
@@ -112,11 +112,7 @@ test("a pull whose remote does not answer leaves the window responsive", async (
     assert.ok(ms < WINDOW_CALL_BOUND_MS, `window calls took ${waits} ms`);
 
   // The user resizes the window; the page lays itself out at the new size.
-  const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
-    .toString()
-    .trim()
-    .split("\n")
-    .pop();
+  const id = orvoWindows().pop();
   execFileSync("xdotool", ["windowsize", id, "1000", "640"]);
   for (let i = 0; ; i++) {
     const width = await app.driver.executeScript("return window.innerWidth");
@@ -142,6 +138,11 @@ test("a pull whose remote does not answer leaves the window responsive", async (
       ["file_read", true],
     ],
     "the file commands waited for the pull",
+  );
+  assert.equal(
+    fs.readFileSync(file, "utf8"),
+    "title Second\n",
+    "the save is on the disk while the pull waits",
   );
 
   // The pulls answer after their remote gives up, in the order they were sent.

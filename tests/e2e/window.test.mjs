@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { startApp } from "./support/app.mjs";
+import { orvoWindows, startApp } from "./support/app.mjs";
 
 let app;
 before(async () => {
@@ -100,21 +100,10 @@ test("only web and mail links leave the program", async () => {
 });
 
 test("a close request goes to the page, which writes what is pending and closes the window", async () => {
-  const windows = () => {
-    try {
-      return execFileSync("xdotool", ["search", "--name", "^orvo$"])
-        .toString()
-        .trim()
-        .split("\n")
-        .filter(Boolean);
-    } catch {
-      return []; // xdotool exits 1 when nothing matches
-    }
-  };
-  const id = windows().pop();
+  const id = orvoWindows().pop();
   execFileSync("xdotool", ["windowactivate", "--sync", id]);
   execFileSync("xdotool", ["key", "--clearmodifiers", "alt+F4"]);
-  await until(async () => windows().length === 0, "the window to close");
+  await until(async () => orvoWindows().length === 0, "the window to close");
   // The page kept the state it had: the state file is next to the executable.
   assert.ok(fs.existsSync(path.join(app.home, "config", "state.json")));
 });

@@ -111,6 +111,19 @@ export async function startApp({ env = {}, args = [], prepare } = {}) {
   };
 }
 
+/** The X window ids of the orvo windows now shown; none when there is none. */
+export function orvoWindows() {
+  try {
+    return execFileSync("xdotool", ["search", "--name", "^orvo$"])
+      .toString()
+      .trim()
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
 /**
  * The X server's picture of the window, saved as NAME.png in $ORVO_SCREENSHOTS (nothing
  * without it; WebDriver's own screenshot does not return under Xvfb with software
@@ -125,11 +138,7 @@ export async function windowScreenshot(
   const dir = process.env.ORVO_SCREENSHOTS;
   if (!dir) return;
   fs.mkdirSync(dir, { recursive: true });
-  const id = execFileSync("xdotool", ["search", "--name", "^orvo$"])
-    .toString()
-    .trim()
-    .split("\n")
-    .pop();
+  const id = orvoWindows().pop();
   execFileSync("xdotool", [
     "mousemove",
     "--window",
