@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -225,8 +228,13 @@ TEST(LaneRunner, ASaveReachesTheDiskWhileAGitQueryHangs) {
 
   // A real configuration takes the pipe's place, and the pipe gives the hung reader an empty
   // one: the queries finish, in order.
-  const int fd = ::open(config.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(fd, 0);
+  // The status may not have reached the pipe yet on a busy machine (no reader: ENXIO).
+  int fd = ::open(config.c_str(), O_WRONLY | O_NONBLOCK);
+  for (int tries = 0; fd < 0 && errno == ENXIO && tries < 3000; ++tries) {
+    std::this_thread::sleep_for(10ms);
+    fd = ::open(config.c_str(), O_WRONLY | O_NONBLOCK);
+  }
+  ASSERT_GE(fd, 0) << std::strerror(errno);
   testing::write_file(repo.base() / "config", "[core]\n\trepositoryformatversion = 0\n");
   fs::rename(repo.base() / "config", config);
   ::close(fd);
