@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { orvoWindows, startApp } from "./support/app.mjs";
-import { makeWorkspace } from "./support/panels.mjs";
+import { makeWorkspace, releaseFifoConfig } from "./support/panels.mjs";
 
 // The window waits this long for a running command at exit, and the program then ends.
 const STOP_GRACE_MS = 5000;
@@ -27,11 +27,7 @@ before(async () => {
 after(async () => {
   // Lets the git still reading the pipe end.
   try {
-    const fd = fs.openSync(
-      config,
-      fs.constants.O_WRONLY | fs.constants.O_NONBLOCK,
-    );
-    fs.closeSync(fd);
+    releaseFifoConfig(config);
   } catch {}
   await app?.stop();
   if (ws) fs.rmSync(ws, { recursive: true, force: true });

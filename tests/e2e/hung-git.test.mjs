@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { startApp, By, until } from "./support/app.mjs";
-import { makeWorkspace } from "./support/panels.mjs";
+import { makeWorkspace, releaseFifoConfig } from "./support/panels.mjs";
 
 let app;
 let ws;
@@ -21,22 +21,9 @@ before(async () => {
   app = await startApp({ env: { ORVO_DIALOG_ANSWERS: ws } });
 });
 
-// Gives the hung readers an empty configuration and puts a real one in the pipe's place, so
-// the abandoned git calls end and the window closes at once.
-function releaseGit() {
-  if (!config || !fs.statSync(config).isFIFO()) return;
-  const fd = fs.openSync(
-    config,
-    fs.constants.O_WRONLY | fs.constants.O_NONBLOCK,
-  );
-  fs.writeFileSync(config + ".new", "[core]\n\trepositoryformatversion = 0\n");
-  fs.renameSync(config + ".new", config);
-  fs.closeSync(fd);
-}
-
 after(async () => {
   try {
-    releaseGit();
+    releaseFifoConfig(config);
   } catch {}
   await app?.stop();
   if (ws) fs.rmSync(ws, { recursive: true, force: true });

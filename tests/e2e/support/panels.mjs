@@ -21,6 +21,20 @@ export function git(dir, ...args) {
   );
 }
 
+/**
+ * Ends the git programs hung on a repository configuration that is a pipe nobody writes: a
+ * real configuration takes the pipe's place for later readers, and the readers waiting on the
+ * pipe get an empty one (opened for reading and writing, which never waits on Linux).
+ */
+export function releaseFifoConfig(config) {
+  if (!config || !fs.existsSync(config) || !fs.statSync(config).isFIFO())
+    return;
+  const fd = fs.openSync(config, fs.constants.O_RDWR | fs.constants.O_NONBLOCK);
+  fs.writeFileSync(config + ".new", "[core]\n\trepositoryformatversion = 0\n");
+  fs.renameSync(config + ".new", config);
+  fs.closeSync(fd);
+}
+
 /** A workspace folder with the files, committed on main when `commit` is set. */
 export function makeWorkspace(files, { commit = true } = {}) {
   const ws = fs.realpathSync(
